@@ -1,0 +1,10 @@
+# MOXDUOVEX_SANITIZERS=address,undefined or =thread instruments everything built here, the
+# framework included, so reports inside JUCE code are caught as well.
+if(MOXDUOVEX_SANITIZERS)
+    set(MOXDUOVEX_SANITIZER_FLAGS -fsanitize=${MOXDUOVEX_SANITIZERS} -fno-omit-frame-pointer -g)
+    if(MOXDUOVEX_SANITIZERS MATCHES "undefined")
+        list(APPEND MOXDUOVEX_SANITIZER_FLAGS -fno-sanitize-recover=undefined)
+    endif()
+    add_compile_options(${MOXDUOVEX_SANITIZER_FLAGS})
+    add_link_options(-fsanitize=${MOXDUOVEX_SANITIZERS})
+endif()

@@ -1,0 +1,33 @@
+#include "processor/LogFrequencyText.h"
+
+#include <cmath>
+
+juce::String LogFreqValueToTextHelper::operator() (float position) const
+{
+    const auto frequency = std::exp (logMinFrequency + (double) position * (logMaxFrequency - logMinFrequency));
+
+    if (frequency < 1000.0)
+        return juce::String (frequency, 1) + "Hz";
+
+    return juce::String (frequency / 1000.0, 1) + "kHz";
+}
+
+float LogFreqTextToValueHelper::operator() (const juce::String& text) const
+{
+    double hertz = 0.0;
+
+    if (text.endsWithIgnoreCase ("khz"))
+        hertz = text.dropLastCharacters (3).getDoubleValue() * 1000.0;
+    else
+        hertz = text.dropLastCharacters (2).getDoubleValue();
+
+    const auto frequency = (float) hertz;
+
+    if (frequency <= minFrequency)
+        return 0.0f;
+
+    if (frequency >= maxFrequency)
+        return 1.0f;
+
+    return (float) ((std::log ((double) frequency) - logMinFrequency) / (logMaxFrequency - logMinFrequency));
+}

@@ -1,0 +1,163 @@
+#include "processor/MoxduovexAudioProcessor.h"
+
+#include "processor/BroadcastMessages.h"
+#include "processor/ParameterIds.h"
+#include "processor/ProductFolders.h"
+#include "processor/StateProperties.h"
+
+MoxduovexAudioProcessor::MoxduovexAudioProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, nullptr)
+{
+    // The band parameters take their defaults from the band records, so these come first.
+    eqBandDisplays = EqBands::makeDefaultBands();
+
+    createParameters();
+    recordIndexMembers();
+
+    // Must follow the last parameter.
+    parameters.state = juce::ValueTree (StateProperties::stateType);
+
+    const auto dataFolder = ProductFolders::productDataFolder();
+    const auto presetFolder = ProductFolders::presetsFolder();
+    productDataFolder = dataFolder.getFullPathName();
+    presetsFolder = presetFolder.getFullPathName();
+
+    // A folder that cannot be created only means presets cannot be saved later.
+    if (! presetFolder.isDirectory())
+        (void) presetFolder.createDirectory();
+
+    setInitialStateProperties();
+}
+
+MoxduovexAudioProcessor::~MoxduovexAudioProcessor() = default;
+
+void MoxduovexAudioProcessor::createParameters()
+{
+    for (const auto& spec : ParameterLayout::makeSpecs (eqBandDisplays))
+    {
+        parameters.createAndAddParameter (ParameterLayout::createParameter (spec, logFreqValueToText, logFreqTextToValue));
+        parameterIds.add (spec.id);
+        isSmoothedParameter.add (spec.smoothed);
+        rawParameterValues.add (parameters.getRawParameterValue (spec.id));
+        parameters.addParameterListener (spec.id, this);
+    }
+}
+
+void MoxduovexAudioProcessor::recordIndexMembers()
+{
+    using namespace ParameterIds;
+
+    const std::pair<int*, const char*> members[] = {
+        { &bypassGlobalIndex, bypassGlobal },
+        { &midInGainIndex, midInGain },
+        { &sideInGainIndex, sideInGain },
+        { &bypassMidEQIndex, bypassMidEQ },
+        { &bypassSideEQIndex, bypassSideEQ },
+        { &bypassMidCompressorIndex, bypassMidCompressor },
+        { &bypassSideCompressorIndex, bypassSideCompressor },
+        { &midDriveIndex, midDrive },
+        { &sideDriveIndex, sideDrive },
+        { &midPanIndex, midPan },
+        { &sidePanIndex, sidePan },
+        { &leftPanIndex, leftPan },
+        { &rightPanIndex, rightPan },
+        { &midOutGainIndex, midOutGain },
+        { &sideOutGainIndex, sideOutGain },
+        { &bypassMidIndex, bypassMid },
+        { &bypassSideIndex, bypassSide },
+        { &soloMidIndex, soloMid },
+        { &soloSideIndex, soloSide },
+        { &oversamplingIndex, oversampling },
+        { &offlineQualityIndex, offlineQuality },
+        { &ghostCurvesIndex, ghostCurves },
+        { &spectrumAnalysersIndex, spectrumAnalysers },
+        { &modeIndex, mode },
+    };
+
+    for (const auto& [member, id] : members)
+    {
+        *member = parameterIds.indexOf (id);
+        jassert (*member >= 0);
+    }
+}
+
+void MoxduovexAudioProcessor::setInitialStateProperties()
+{
+    using namespace StateProperties;
+    auto& state = parameters.state;
+    state.setProperty (presetName, initPresetName, nullptr);
+    state.setProperty (presetPath, presetsFolder + "/" + initPresetName + ProductFolders::presetExtension, nullptr);
+    state.setProperty (activePanel, panelMidEQ, nullptr);
+    state.setProperty (knobsLinked, unlinked, nullptr);
+}
+
+juce::String MoxduovexAudioProcessor::getBandDisplayName (int band) const
+{
+    return ParameterLayout::bandDisplayName (eqBandDisplays, band);
+}
+
+//==============================================================================
+const juce::String MoxduovexAudioProcessor::getName() const { return "Mox Duovex"; }
+
+double MoxduovexAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+bool MoxduovexAudioProcessor::acceptsMidi() const { return false; }
+bool MoxduovexAudioProcessor::producesMidi() const { return false; }
+bool MoxduovexAudioProcessor::isMidiEffect() const { return false; }
+
+juce::AudioProcessorEditor* MoxduovexAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool MoxduovexAudioProcessor::hasEditor() const { return true; }
+
+int MoxduovexAudioProcessor::getNumPrograms() { return 1; }
+int MoxduovexAudioProcessor::getCurrentProgram() { return 0; }
+void MoxduovexAudioProcessor::setCurrentProgram (int) {}
+const juce::String MoxduovexAudioProcessor::getProgramName (int) { return {}; }
+void MoxduovexAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+bool MoxduovexAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+
+    return layouts.getMainInputChannelSet() == output;
+}
+
+//==============================================================================
+void MoxduovexAudioProcessor::prepareToPlay (double, int) {}
+
+void MoxduovexAudioProcessor::releaseResources() {}
+
+void MoxduovexAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
+        buffer.clear (channel, 0, buffer.getNumSamples());
+}
+
+void MoxduovexAudioProcessor::parameterChanged (const juce::String&, float) {}
+
+//==============================================================================
+void MoxduovexAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (auto xml = parameters.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void MoxduovexAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (auto xml = getXmlFromBinary (data, sizeInBytes))
+        if (xml->hasTagName (parameters.state.getType()))
+            parameters.replaceState (juce::ValueTree::fromXml (*xml));
+
+    sendActionMessage (BroadcastMessages::stateInformationSet);
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new MoxduovexAudioProcessor(); }
