@@ -4,7 +4,7 @@
 
 juce::String LogFreqValueToTextHelper::operator() (float position) const
 {
-    const auto frequency = std::exp (logMinFrequency + (double) position * (logMaxFrequency - logMinFrequency));
+    const auto frequency = std::exp (logMinFrequency + (double)position * (logMaxFrequency - logMinFrequency));
 
     if (frequency < 1000.0)
         return juce::String (frequency, 1) + "Hz";
@@ -21,7 +21,7 @@ float LogFreqTextToValueHelper::operator() (const juce::String& text) const
     else
         hertz = text.dropLastCharacters (2).getDoubleValue();
 
-    const auto frequency = (float) hertz;
+    const auto frequency = (float)hertz;
 
     if (frequency <= minFrequency)
         return 0.0f;
@@ -29,5 +29,5 @@ float LogFreqTextToValueHelper::operator() (const juce::String& text) const
     if (frequency >= maxFrequency)
         return 1.0f;
 
-    return (float) ((std::log ((double) frequency) - logMinFrequency) / (logMaxFrequency - logMinFrequency));
+    return (float)((std::log ((double)frequency) - logMinFrequency) / (logMaxFrequency - logMinFrequency));
 }

@@ -5,11 +5,11 @@
 #include "processor/ProductFolders.h"
 #include "processor/StateProperties.h"
 
-MoxduovexAudioProcessor::MoxduovexAudioProcessor()
-    : juce::AudioProcessor (BusesProperties()
-                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr)
+MoxduovexAudioProcessor::MoxduovexAudioProcessor() :
+    juce::AudioProcessor (BusesProperties()
+                              .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                              .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+    parameters (*this, nullptr)
 {
     // The band parameters take their defaults from the band records, so these come first.
     eqBandDisplays = EqBands::makeDefaultBands();
@@ -26,8 +26,8 @@ MoxduovexAudioProcessor::MoxduovexAudioProcessor()
     presetsFolder = presetFolder.getFullPathName();
 
     // A folder that cannot be created only means presets cannot be saved later.
-    if (! presetFolder.isDirectory())
-        (void) presetFolder.createDirectory();
+    if (!presetFolder.isDirectory())
+        (void)presetFolder.createDirectory();
 
     setInitialStateProperties();
 }
@@ -38,7 +38,8 @@ void MoxduovexAudioProcessor::createParameters()
 {
     for (const auto& spec : ParameterLayout::makeSpecs (eqBandDisplays))
     {
-        parameters.createAndAddParameter (ParameterLayout::createParameter (spec, logFreqValueToText, logFreqTextToValue));
+        parameters.createAndAddParameter (
+            ParameterLayout::createParameter (spec, logFreqValueToText, logFreqTextToValue));
         parameterIds.add (spec.id);
         isSmoothedParameter.add (spec.smoothed);
         rawParameterValues.add (parameters.getRawParameterValue (spec.id));

@@ -63,8 +63,9 @@ enum CompressorField
     numCompressorFields
 };
 
-inline constexpr const char* compressorFieldSuffixes[numCompressorFields] = { "Threshold", "Ratio",  "Attack", "Release",
-                                                                              "Knee",      "Makeup", "Mix" };
+inline constexpr const char* compressorFieldSuffixes[numCompressorFields] = { "Threshold", "Ratio", "Attack",
+                                                                              "Release",   "Knee",  "Makeup",
+                                                                              "Mix" };
 
 // Channel words of the identifiers: channel 0 is always "Mid" and channel 1 "Side", whatever the mode.
 inline constexpr const char* channelWords[2] = { "Mid", "Side" };

@@ -78,13 +78,13 @@ namespace
 
 const juce::StringArray& filterTypeNames()
 {
-    static const juce::StringArray names { "High Pass", "Low Shelf", "Peak", "High Shelf", "Low Pass" };
+    static const juce::StringArray names{ "High Pass", "Low Shelf", "Peak", "High Shelf", "Low Pass" };
     return names;
 }
 
 const juce::StringArray& oversamplingNames()
 {
-    static const juce::StringArray names { "1x", "2x", "4x", "8x", "16x" };
+    static const juce::StringArray names{ "1x", "2x", "4x", "8x", "16x" };
     return names;
 }
 
@@ -103,14 +103,14 @@ juce::String valueToText (TextFamily family, float value)
 
         case TextFamily::oversamplingFactor:
             for (int choice = 0; choice < 4; ++choice)
-                if (value == (float) choice)
+                if (value == (float)choice)
                     return oversamplingNames()[choice];
             return oversamplingNames()[4];
 
         case TextFamily::filterType:
         {
             // Truncated toward zero, so 2.7 is still a Peak and -0.5 a High Pass.
-            const auto type = (int) value;
+            const auto type = (int)value;
             return juce::isPositiveAndBelow (type, filterTypeNames().size()) ? filterTypeNames()[type] : "unknown";
         }
 
@@ -161,13 +161,13 @@ float textToValue (TextFamily family, const juce::String& text)
         {
             // Exact comparison: "2X" and "32x" both fall through to 16x.
             const auto choice = oversamplingNames().indexOf (text, false);
-            return choice >= 0 && choice < 4 ? (float) choice : 4.0f;
+            return choice >= 0 && choice < 4 ? (float)choice : 4.0f;
         }
 
         case TextFamily::filterType:
         {
             const auto type = filterTypeNames().indexOf (text, false);
-            return type >= 0 ? (float) type : 2.0f;
+            return type >= 0 ? (float)type : 2.0f;
         }
 
         case TextFamily::decibels1:

@@ -8,7 +8,7 @@ juce::File productDataFolder()
     // XDG Base Directory rules: a relative XDG_DATA_HOME is invalid and is ignored.
     const auto xdgDataHome = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
     const auto dataHome = juce::File::isAbsolutePath (xdgDataHome) ? juce::File (xdgDataHome)
-                                                                    : juce::File ("~").getChildFile (".local/share");
+                                                                   : juce::File ("~").getChildFile (".local/share");
     return dataHome.getChildFile ("Vantorel").getChildFile ("Mox Duovex");
 #else
     return juce::File::getSpecialLocation (juce::File::commonApplicationDataDirectory)
