@@ -3,6 +3,7 @@
 #include "processor/BroadcastMessages.h"
 #include "processor/ParameterIds.h"
 #include "processor/ProductFolders.h"
+#include "processor/SettingsFile.h"
 #include "processor/StateProperties.h"
 
 MoxduovexAudioProcessor::MoxduovexAudioProcessor() :
@@ -30,6 +31,7 @@ MoxduovexAudioProcessor::MoxduovexAudioProcessor() :
         (void)presetFolder.createDirectory();
 
     setInitialStateProperties();
+    loadSettings();
 }
 
 MoxduovexAudioProcessor::~MoxduovexAudioProcessor() = default;
@@ -144,21 +146,9 @@ void MoxduovexAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
 
 void MoxduovexAudioProcessor::parameterChanged (const juce::String&, float) {}
 
-//==============================================================================
-void MoxduovexAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    if (auto xml = parameters.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
-}
-
-void MoxduovexAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        if (xml->hasTagName (parameters.state.getType()))
-            parameters.replaceState (juce::ValueTree::fromXml (*xml));
-
-    sendActionMessage (BroadcastMessages::stateInformationSet);
-}
+void MoxduovexAudioProcessor::resetSmoothingState() {}
+void MoxduovexAudioProcessor::updateBandAudio (int) {}
+void MoxduovexAudioProcessor::updateBandDisplay (int) {}
 
 //==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new MoxduovexAudioProcessor(); }

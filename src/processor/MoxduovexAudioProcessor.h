@@ -51,6 +51,18 @@ public:
 
     juce::String getBandDisplayName (int band) const;
 
+    // Presets: full paths, message thread. Both broadcast on success.
+    bool savePreset (const juce::String& path);
+    bool loadPreset (const juce::String& path);
+
+    // Writes settingsTree to the settings file; false when the file could not be written.
+    bool saveSettings();
+
+    // Every smoother, ramp and per-parameter value jumps to the current raw values without ramping.
+    void resetSmoothingState();
+    void updateBandAudio (int band);
+    void updateBandDisplay (int band);
+
     //==============================================================================
     juce::AudioProcessorValueTreeState parameters;
     juce::ValueTree settingsTree;
@@ -101,6 +113,9 @@ private:
     void createParameters();
     void recordIndexMembers();
     void setInitialStateProperties();
+    void loadSettings();
+    void completeIncomingState (juce::XmlElement& incoming) const;
+    juce::File getSettingsFile() const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MoxduovexAudioProcessor)
 };

@@ -1,0 +1,176 @@
+// The processor's persistent state: the host chunk, preset files and the settings file.
+
+#include "processor/BroadcastMessages.h"
+#include "processor/MoxduovexAudioProcessor.h"
+#include "processor/ParameterIds.h"
+#include "processor/ProductFolders.h"
+#include "processor/SafeXml.h"
+#include "processor/SettingsFile.h"
+#include "processor/StateProperties.h"
+
+#include <cmath>
+
+namespace
+{
+const juce::Identifier paramTag{ "PARAM" };
+const juce::Identifier idAttribute{ "id" };
+const juce::Identifier valueAttribute{ "value" };
+
+// Working settings rather than sound: presets neither store nor change them.
+const char* const parametersLeftOutOfPresets[] = { ParameterIds::bypassGlobal, ParameterIds::oversampling,
+                                                   ParameterIds::offlineQuality, ParameterIds::ghostCurves,
+                                                   ParameterIds::spectrumAnalysers };
+
+juce::XmlElement* findParam (juce::XmlElement& root, const juce::String& id)
+{
+    for (auto* child : root.getChildWithTagNameIterator (paramTag.toString()))
+        if (child->getStringAttribute (idAttribute) == id)
+            return child;
+
+    return nullptr;
+}
+
+// Numbers as the parameter tree itself writes them, so saved files read the same either way.
+juce::String valueText (float value) { return juce::var (value).toString(); }
+} // namespace
+
+//==============================================================================
+void MoxduovexAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (auto xml = parameters.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void MoxduovexAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (auto xml = SafeXml::parseStateChunk (data, sizeInBytes))
+    {
+        if (xml->hasTagName (parameters.state.getType().toString()))
+        {
+            completeIncomingState (*xml);
+            parameters.replaceState (juce::ValueTree::fromXml (*xml));
+        }
+    }
+
+    resetSmoothingState();
+
+    for (int band = 0; band < EqBands::numBands; ++band)
+        updateBandAudio (band);
+
+    sendActionMessage (BroadcastMessages::stateInformationSet);
+}
+
+// The framework keeps a parameter's current value when its element is missing; a restored state
+// must not depend on what was there before, so missing parameters get their defaults. Values that
+// are not finite numbers would reach the audio path unclamped, so they fall back to the default
+// as well.
+void MoxduovexAudioProcessor::completeIncomingState (juce::XmlElement& incoming) const
+{
+    for (auto* child : incoming.getChildWithTagNameIterator (paramTag.toString()))
+        if (child->hasAttribute (valueAttribute) && !std::isfinite (child->getDoubleAttribute (valueAttribute)))
+            child->removeAttribute (valueAttribute);
+
+    for (auto* parameter : getParameters())
+    {
+        auto* ranged = static_cast<juce::RangedAudioParameter*> (parameter);
+
+        if (findParam (incoming, ranged->getParameterID()) == nullptr)
+        {
+            auto* child = incoming.createNewChildElement (paramTag.toString());
+            child->setAttribute (idAttribute, ranged->getParameterID());
+            child->setAttribute (valueAttribute, valueText (ranged->convertFrom0to1 (ranged->getDefaultValue())));
+        }
+    }
+}
+
+//==============================================================================
+bool MoxduovexAudioProcessor::savePreset (const juce::String& path)
+{
+    using namespace StateProperties;
+    const juce::File file (path);
+    auto& state = parameters.state;
+
+    const auto previousName = state.getProperty (presetName);
+    const auto previousPath = state.getProperty (presetPath);
+
+    state.setProperty (presetPath, path, nullptr);
+    state.setProperty (presetName, file.getFileNameWithoutExtension(), nullptr);
+
+    // The tree only catches up with the parameters on the framework's timer, which slows down to
+    // twice a second when nothing moves; a knob turned just before saving must still be saved.
+    auto xml = parameters.copyState().createXml();
+    bool written = false;
+
+    if (xml != nullptr)
+    {
+        for (auto property : { presetPath, activePanel, knobsLinked })
+            xml->removeAttribute (property);
+
+        for (auto id : parametersLeftOutOfPresets)
+            while (auto* excluded = findParam (*xml, id))
+                xml->removeChildElement (excluded, true);
+
+        written = path.isNotEmpty() && xml->writeTo (file);
+    }
+
+    if (!written)
+    {
+        // Naming a file that was never written would send the browser and a later save astray.
+        state.setProperty (presetName, previousName, nullptr);
+        state.setProperty (presetPath, previousPath, nullptr);
+        return false;
+    }
+
+    sendActionMessage (BroadcastMessages::presetSaved);
+    return true;
+}
+
+bool MoxduovexAudioProcessor::loadPreset (const juce::String& path)
+{
+    using namespace StateProperties;
+
+    if (path.isEmpty())
+        return false;
+
+    auto xml = SafeXml::parseFile (juce::File (path));
+
+    // Anything but one of our presets would replace the state with a tree of another type, after
+    // which every host chunk would be refused.
+    if (xml == nullptr || !xml->hasTagName (stateType))
+        return false;
+
+    auto& state = parameters.state;
+    xml->setAttribute (activePanel, state.getProperty (activePanel).toString());
+    xml->setAttribute (knobsLinked, state.getProperty (knobsLinked).toString());
+
+    for (auto id : parametersLeftOutOfPresets)
+    {
+        if (findParam (*xml, id) == nullptr)
+        {
+            auto* child = xml->createNewChildElement (paramTag.toString());
+            child->setAttribute (idAttribute, id);
+            child->setAttribute (valueAttribute, valueText (rawParameterValues[parameterIds.indexOf (id)]->load()));
+        }
+    }
+
+    completeIncomingState (*xml);
+    parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    parameters.state.setProperty (presetPath, path, nullptr);
+
+    sendActionMessage (BroadcastMessages::presetLoaded);
+    return true;
+}
+
+//==============================================================================
+juce::File MoxduovexAudioProcessor::getSettingsFile() const
+{
+    return juce::File (productDataFolder).getChildFile (ProductFolders::settingsFileName);
+}
+
+void MoxduovexAudioProcessor::loadSettings()
+{
+    settingsTree = SettingsFile::makeDefaults();
+    SettingsFile::mergeFromFile (settingsTree, getSettingsFile());
+}
+
+bool MoxduovexAudioProcessor::saveSettings() { return SettingsFile::writeToFile (settingsTree, getSettingsFile()); }

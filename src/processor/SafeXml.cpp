@@ -1,0 +1,86 @@
+#include "processor/SafeXml.h"
+
+namespace SafeXml
+{
+namespace
+{
+    // Counts element nesting the cheap way. Markup inside comments or CDATA can only make the
+    // count larger, so a legitimate document is never refused for depth.
+    bool nestsTooDeeply (const juce::String& text)
+    {
+        int depth = 0;
+        auto p = text.getCharPointer();
+
+        for (auto c = p.getAndAdvance(); c != 0; c = p.getAndAdvance())
+        {
+            if (c == '<')
+            {
+                const auto next = *p;
+                if (next == '/')
+                    --depth;
+                else if (next != '?' && next != '!')
+                    ++depth;
+
+                if (depth > maximumNestingDepth)
+                    return true;
+            }
+            else if (c == '/' && *p == '>')
+            {
+                --depth;
+            }
+        }
+
+        return false;
+    }
+
+    // Bytes that are not UTF-8 cannot be one of our documents; refusing them here also keeps the
+    // framework's string conversion from asserting on them.
+    juce::String textFromUtf8 (const char* bytes, int size)
+    {
+        if (size <= 0 || !juce::CharPointer_UTF8::isValidString (bytes, size))
+            return {};
+
+        return juce::String::fromUTF8 (bytes, size);
+    }
+} // namespace
+
+std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
+{
+    if (text.isEmpty() || nestsTooDeeply (text))
+        return nullptr;
+
+    return juce::parseXML (text);
+}
+
+std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file)
+{
+    if (file == juce::File() || !file.existsAsFile() || file.getSize() > maximumFileSize)
+        return nullptr;
+
+    juce::MemoryBlock content;
+    if (!file.loadFileAsData (content))
+        return nullptr;
+
+    return parse (textFromUtf8 (static_cast<const char*> (content.getData()), (int)content.getSize()));
+}
+
+std::unique_ptr<juce::XmlElement> parseStateChunk (const void* data, int sizeInBytes)
+{
+    constexpr juce::uint32 magic = 0x21324356;
+
+    if (data == nullptr || sizeInBytes <= 8)
+        return nullptr;
+
+    const auto* bytes = static_cast<const char*> (data);
+
+    if (juce::ByteOrder::littleEndianInt (bytes) != magic)
+        return nullptr;
+
+    const auto declaredLength = (int)juce::ByteOrder::littleEndianInt (bytes + 4);
+
+    if (declaredLength <= 0)
+        return nullptr;
+
+    return parse (textFromUtf8 (bytes + 8, juce::jmin (sizeInBytes - 8, declaredLength)));
+}
+} // namespace SafeXml

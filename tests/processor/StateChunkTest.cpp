@@ -1,0 +1,259 @@
+#include "processor/MoxduovexAudioProcessor.h"
+#include "support/BroadcastRecorder.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::MemoryBlock chunkFromXml (const juce::String& xmlText)
+{
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xmlText), block);
+    return block;
+}
+
+juce::MemoryBlock chunkOf (MoxduovexAudioProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+
+void setEveryParameter (MoxduovexAudioProcessor& processor, juce::Random& random)
+{
+    for (auto* parameter : processor.getParameters())
+        parameter->setValueNotifyingHost (random.nextFloat());
+}
+
+std::vector<float> rawValues (MoxduovexAudioProcessor& processor)
+{
+    std::vector<float> values;
+    for (auto* raw : processor.rawParameterValues)
+        values.push_back (raw->load());
+    return values;
+}
+
+// Counts parameter changes reaching the processor's listener side.
+struct ChangeCounter : juce::AudioProcessorValueTreeState::Listener
+{
+    explicit ChangeCounter (MoxduovexAudioProcessor& p) : processor (p)
+    {
+        for (auto& id : processor.parameterIds)
+            processor.parameters.addParameterListener (id, this);
+    }
+    ~ChangeCounter() override
+    {
+        for (auto& id : processor.parameterIds)
+            processor.parameters.removeParameterListener (id, this);
+    }
+    void parameterChanged (const juce::String&, float) override { ++changes; }
+
+    MoxduovexAudioProcessor& processor;
+    int changes = 0;
+};
+} // namespace
+
+TEST (StateChunk, RoundTripsEveryParameterAndTheFourProperties)
+{
+    MoxduovexAudioProcessor processor;
+    BroadcastRecorder recorder (processor);
+    juce::Random random (42);
+
+    setEveryParameter (processor, random);
+    auto& state = processor.parameters.state;
+    state.setProperty ("presetName", "Saved", nullptr);
+    state.setProperty ("presetPath", "/somewhere/Saved.moxp", nullptr);
+    state.setProperty ("activePanel", "compressors", nullptr);
+    state.setProperty ("knobsLinked", "linked", nullptr);
+
+    const auto saved = chunkOf (processor);
+    const auto savedValues = rawValues (processor);
+
+    setEveryParameter (processor, random);
+    state.setProperty ("presetName", "Other", nullptr);
+    state.setProperty ("activePanel", "sideEQ", nullptr);
+    state.setProperty ("knobsLinked", "unlinked", nullptr);
+    ASSERT_NE (rawValues (processor), savedValues);
+    recorder.take();
+
+    processor.setStateInformation (saved.getData(), (int)saved.getSize());
+
+    EXPECT_EQ (rawValues (processor), savedValues);
+    EXPECT_EQ (processor.parameters.state["presetName"].toString(), "Saved");
+    EXPECT_EQ (processor.parameters.state["presetPath"].toString(), "/somewhere/Saved.moxp");
+    EXPECT_EQ (processor.parameters.state["activePanel"].toString(), "compressors");
+    EXPECT_EQ (processor.parameters.state["knobsLinked"].toString(), "linked");
+    EXPECT_EQ (recorder.take(), juce::StringArray ("StateInformationSet"));
+
+    // Saving again gives the same bytes, and a second instance restores the same values.
+    EXPECT_EQ (chunkOf (processor), saved);
+    MoxduovexAudioProcessor other;
+    other.setStateInformation (saved.getData(), (int)saved.getSize());
+    EXPECT_EQ (rawValues (other), savedValues);
+    EXPECT_EQ (chunkOf (other), saved);
+}
+
+TEST (StateChunk, EnvelopeIsTheFrameworksBinaryXml)
+{
+    MoxduovexAudioProcessor processor;
+    const auto chunk = chunkOf (processor);
+    const auto* bytes = static_cast<const char*> (chunk.getData());
+
+    ASSERT_GT (chunk.getSize(), 9u);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes), 0x21324356u);
+    const auto length = juce::ByteOrder::littleEndianInt (bytes + 4);
+    EXPECT_EQ (chunk.getSize(), (size_t)length + 9);
+    EXPECT_EQ (bytes[chunk.getSize() - 1], 0);
+
+    const juce::String text (juce::CharPointer_UTF8 (bytes + 8), (size_t)length);
+    EXPECT_TRUE (text.startsWith ("<?xml"));
+    EXPECT_FALSE (text.containsChar ('\n'));
+    EXPECT_TRUE (text.contains ("<MoxDuovex presetName=\"Init\" presetPath="));
+    EXPECT_TRUE (text.contains ("<PARAM id=\"paramMidEQBand1Freq\" value=\""));
+}
+
+TEST (StateChunk, RootTagIsComparedWithoutRegardToCase)
+{
+    MoxduovexAudioProcessor processor;
+    const auto chunk = chunkFromXml (R"(<moxduovex><PARAM id="paramMidDrive" value="4.5"/></moxduovex>)");
+    processor.setStateInformation (chunk.getData(), (int)chunk.getSize());
+    EXPECT_FLOAT_EQ (processor.rawParameterValues[processor.midDriveIndex]->load(), 4.5f);
+}
+
+TEST (StateChunk, PartialChunkResetsTheRestToDefaults)
+{
+    MoxduovexAudioProcessor processor;
+    juce::Random random (7);
+    setEveryParameter (processor, random);
+
+    const auto chunk = chunkFromXml (R"(<MoxDuovex><PARAM id="paramMidInGain" value="6"/></MoxDuovex>)");
+    processor.setStateInformation (chunk.getData(), (int)chunk.getSize());
+
+    for (auto* parameter : processor.getParameters())
+    {
+        auto* ranged = static_cast<juce::RangedAudioParameter*> (parameter);
+        if (ranged->getParameterID() == "paramMidInGain")
+            EXPECT_FLOAT_EQ (ranged->convertFrom0to1 (ranged->getValue()), 6.0f);
+        else
+            EXPECT_EQ (ranged->getValue(), ranged->getDefaultValue()) << ranged->getParameterID();
+    }
+
+    for (auto property : { "presetName", "presetPath", "activePanel", "knobsLinked" })
+        EXPECT_FALSE (processor.parameters.state.hasProperty (property)) << property;
+}
+
+TEST (StateChunk, RestoringTheSameChunkTwiceChangesNothingTheSecondTime)
+{
+    MoxduovexAudioProcessor processor;
+    BroadcastRecorder recorder (processor);
+    juce::Random random (3);
+    setEveryParameter (processor, random);
+    const auto chunk = chunkOf (processor);
+
+    processor.setStateInformation (chunk.getData(), (int)chunk.getSize());
+    recorder.take();
+
+    ChangeCounter counter (processor);
+    processor.setStateInformation (chunk.getData(), (int)chunk.getSize());
+    EXPECT_EQ (counter.changes, 0);
+    EXPECT_EQ (recorder.take(), juce::StringArray ("StateInformationSet"));
+}
+
+TEST (StateChunk, BadChunksAreIgnoredWholeAndStillAnnounced)
+{
+    MoxduovexAudioProcessor processor;
+    BroadcastRecorder recorder (processor);
+    juce::Random random (11);
+    setEveryParameter (processor, random);
+    const auto before = rawValues (processor);
+    const auto stateBefore = processor.parameters.copyState().toXmlString();
+
+    const auto good = chunkOf (processor);
+    auto withMagic = [] (juce::uint32 magic, juce::uint32 length, const juce::String& text)
+    {
+        juce::MemoryOutputStream out;
+        out.writeInt ((int)magic);
+        out.writeInt ((int)length);
+        out << text;
+        out.writeByte (0);
+        return out.getMemoryBlock();
+    };
+
+    juce::String deep;
+    for (int i = 0; i < 100000; ++i)
+        deep << "<a>";
+
+    juce::MemoryBlock garbage (4096);
+    for (size_t i = 0; i < garbage.getSize(); ++i)
+        garbage[i] = (char)random.nextInt (256);
+    garbage[0] = 0x56, garbage[1] = 0x43, garbage[2] = 0x32, garbage[3] = 0x21; // right magic, garbage after
+
+    const std::pair<const char*, juce::MemoryBlock> chunks[] = {
+        { "empty", juce::MemoryBlock() },
+        { "eight bytes", juce::MemoryBlock (good.getData(), 8) },
+        { "truncated in the text", juce::MemoryBlock (good.getData(), good.getSize() / 2) },
+        { "wrong magic", withMagic (0x12345678, 20, "<MoxDuovex/>") },
+        { "zero length", withMagic (0x21324356, 0, "<MoxDuovex/>") },
+        { "negative length", withMagic (0x21324356, 0x80000000, "<MoxDuovex/>") },
+        { "not xml", withMagic (0x21324356, 9, "hello you") },
+        { "another plug-in", chunkFromXml ("<OtherPlugin><PARAM id=\"paramMidDrive\" value=\"5\"/></OtherPlugin>") },
+        { "deeply nested", withMagic (0x21324356, (juce::uint32)deep.length(), deep) },
+        { "binary garbage", garbage },
+    };
+
+    for (const auto& [name, chunk] : chunks)
+    {
+        processor.setStateInformation (chunk.getData(), (int)chunk.getSize());
+        EXPECT_EQ (rawValues (processor), before) << name;
+        EXPECT_EQ (processor.parameters.copyState().toXmlString(), stateBefore) << name;
+        EXPECT_EQ (recorder.take (5), juce::StringArray ("StateInformationSet")) << name;
+    }
+}
+
+TEST (StateChunk, OddValuesFallBackInsteadOfReachingTheAudio)
+{
+    MoxduovexAudioProcessor processor;
+    const auto chunk = chunkFromXml (R"(<MoxDuovex>
+        <PARAM id="paramMidInGain" value="nan"/>
+        <PARAM id="paramSideInGain" value="inf"/>
+        <PARAM id="paramMidDrive" value="500"/>
+        <PARAM id="paramSideDrive" value="loud"/>
+        <PARAM id="paramMidOutGain"/>
+        <PARAM id="paramSideOutGain" value="3"/>
+        <PARAM id="paramSideOutGain" value="5"/>
+        <PARAM id="paramNotOurs" value="1"/>
+        <Extra note="kept"/>
+    </MoxDuovex>)");
+
+    processor.setStateInformation (chunk.getData(), (int)chunk.getSize());
+
+    auto raw = [&] (int index) { return processor.rawParameterValues[index]->load(); };
+    EXPECT_EQ (raw (processor.midInGainIndex), 0.0f);
+    EXPECT_EQ (raw (processor.sideInGainIndex), 0.0f);
+    EXPECT_EQ (raw (processor.midDriveIndex), 10.0f);  // clamped to the range
+    EXPECT_EQ (raw (processor.sideDriveIndex), 0.0f);  // not a number: reads as 0
+    EXPECT_EQ (raw (processor.midOutGainIndex), 0.0f); // no value: default
+    EXPECT_TRUE (raw (processor.sideOutGainIndex) == 3.0f || raw (processor.sideOutGainIndex) == 5.0f);
+
+    for (auto* value : processor.rawParameterValues)
+        EXPECT_TRUE (std::isfinite (value->load()));
+
+    // Unknown children travel on with the next chunk.
+    const auto again = chunkOf (processor);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (again.getData(), (int)again.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_NE (xml->getChildByName ("Extra"), nullptr);
+    EXPECT_NE (xml->getChildByAttribute ("id", "paramNotOurs"), nullptr);
+}
+
+TEST (StateChunk, HugeByteCountReadsOnlyWhatIsThere)
+{
+    MoxduovexAudioProcessor processor;
+    juce::MemoryOutputStream out;
+    const juce::String text = R"(<MoxDuovex><PARAM id="paramMidDrive" value="2"/></MoxDuovex>)";
+    out.writeInt (0x21324356);
+    out.writeInt (0x7fffffff);
+    out << text;
+    processor.setStateInformation (out.getData(), (int)out.getDataSize());
+    EXPECT_FLOAT_EQ (processor.rawParameterValues[processor.midDriveIndex]->load(), 2.0f);
+}
