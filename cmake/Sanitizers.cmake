@@ -8,3 +8,14 @@ if(MOXDUOVEX_SANITIZERS)
     add_compile_options(${MOXDUOVEX_SANITIZER_FLAGS})
     add_link_options(-fsanitize=${MOXDUOVEX_SANITIZERS})
 endif()
+
+# Coverage instrumentation for libFuzzer everywhere; only the fuzz programs link its driver.
+if(MOXDUOVEX_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
+# Sanitizer builds are optimised, so the framework's assertions are logged instead of being
+# compiled out; the test runner fails any test that logs one.
+if(MOXDUOVEX_LOG_ASSERTIONS)
+    add_compile_definitions(JUCE_LOG_ASSERTIONS=1)
+endif()

@@ -1,0 +1,32 @@
+#include "FuzzTarget.h"
+
+#include <juce_events/juce_events.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace FuzzSupport
+{
+void initialiseOnce()
+{
+    static const bool initialised = [] {
+        std::string home = "/tmp/moxduovex-fuzz-XXXXXX";
+        if (mkdtemp (home.data()) == nullptr)
+            std::abort();
+        setenv ("HOME", home.c_str(), 1);
+        setenv ("XDG_DATA_HOME", (home + "/share").c_str(), 1);
+        // Kept for the life of the process: fuzzers end with exit(), and tearing the framework down
+        // under the targets' static objects only adds noise.
+        static auto* juceInitialiser = new juce::ScopedJuceInitialiser_GUI();
+        (void) juceInitialiser;
+        return true;
+    }();
+    (void) initialised;
+}
+} // namespace FuzzSupport
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    FuzzSupport::initialiseOnce();
+    return 0;
+}
