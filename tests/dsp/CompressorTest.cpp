@@ -81,6 +81,19 @@ TEST (Compressor, SilenceReadsTheLevelFloorAndIsNotReduced)
     EXPECT_EQ (compressor.getGainReduction(), 1.0f);
 }
 
+TEST (Compressor, PrepareEmptiesTheEnvelope)
+{
+    Compressor compressor;
+    compressor.prepare (sampleRate, -30.0f, 4.0f, 1.0f, 500.0f, 0.0f, 1.0f, 1.0f);
+    settle (compressor, 1.0f, 1000);
+    EXPECT_NEAR (compressor.getDetectorLevel(), 0.0f, 0.001f);
+
+    compressor.prepare (sampleRate, -30.0f, 4.0f, 1.0f, 500.0f, 0.0f, 1.0f, 1.0f);
+    settle (compressor, 0.0f, 1);
+    EXPECT_EQ (compressor.getDetectorLevel(), -96.0f);
+    EXPECT_EQ (compressor.getGainReduction(), 1.0f);
+}
+
 TEST (Compressor, MixBlendsDryAndCompressedAndMakeupAppliesToTheWetPart)
 {
     Compressor compressor;

@@ -288,6 +288,28 @@ TEST (Saturator, BlocksLongerThanPreparedAreProcessedInPieces)
     }
 }
 
+TEST (Saturator, MonoBufferIsOversampledLikeTheFirstChannelOfAStereoOne)
+{
+    // A mono bus hands the first saturator a one-channel buffer; the oversampler is built for two.
+    Saturator monoSaturator, stereoSaturator;
+    monoSaturator.prepare (blockSize, 8, sampleRate, 4.0f);
+    stereoSaturator.prepare (blockSize, 8, sampleRate, 4.0f);
+
+    juce::AudioBuffer<float> mono (1, blockSize), stereo (2, blockSize);
+
+    for (int block = 0; block < 3; ++block)
+    {
+        fillBlock (stereo, block * blockSize);
+        mono.copyFrom (0, 0, stereo, 0, 0, blockSize);
+
+        monoSaturator.process (mono, 0);
+        stereoSaturator.process (stereo, 0);
+
+        for (int i = 0; i < blockSize; ++i)
+            ASSERT_EQ (mono.getSample (0, i), stereo.getSample (0, i)) << "block " << block << ", sample " << i;
+    }
+}
+
 TEST (Saturator, WithoutOversamplingTheOtherChannelIsUntouched)
 {
     Saturator saturator;
