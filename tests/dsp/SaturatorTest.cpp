@@ -152,8 +152,9 @@ TEST (Saturator, ReportedLatencyIsTheSumOfBothOversamplersRoundedOnce)
         previous = single;
     }
 
-    // The framework's half-band IIR designs have fractional latencies where rounding each one
-    // first would give a different figure; summing first is what keeps the host in step.
+    // The framework's half-band IIR designs have fractional latencies (about 2.34, 3.42, 3.82 and
+    // 4.03 samples for 2x to 16x): rounded once, 2x reports 5 samples and 4x 7, where rounding each
+    // oversampler first would say 4 and 6.
     EXPECT_TRUE (roundingOnceMatters);
 }
 
