@@ -1,0 +1,193 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+#include <juce_graphics/juce_graphics.h>
+
+#include <atomic>
+#include <type_traits>
+
+// Spectrum source of the EQ display. The audio thread copies each block into a lock-free FIFO;
+// a background thread cuts it into Hann-windowed 4096-point frames overlapping by half, and keeps
+// the average of the last four magnitude spectra, which the display turns into a path.
+template <typename Type>
+class Analyser : public juce::Thread
+{
+public:
+    static_assert (std::is_same_v<Type, float>, "the FFT works in single precision");
+
+    static constexpr int fftOrder = 12;
+    static constexpr int fftSize = 1 << fftOrder;
+    static constexpr int numBins = fftSize / 2;
+    static constexpr int numAveragedFrames = 4;
+
+    Analyser() :
+        juce::Thread ("FFT-Analyser"), fft (fftOrder),
+        window (static_cast<size_t> (fftSize), juce::dsp::WindowingFunction<Type>::hann, true),
+        frameBuffer (1, fftSize * 2), spectrumHistory (1 + numAveragedFrames, numBins), fifo (initialFifoCapacity),
+        fifoBuffer (1, initialFifoCapacity)
+    {
+        spectrumHistory.clear();
+        frameBuffer.clear();
+        fifoBuffer.clear();
+    }
+
+    ~Analyser() override { stopThread (1000); }
+
+    // One second of FIFO at the new rate, emptied, and the thread (re)started. A running thread is
+    // stopped first: the FIFO is resized here and the thread must not be reading it meanwhile.
+    // The displayed average is kept.
+    void prepareAnalyser (double newSampleRate)
+    {
+        stopThread (1000);
+
+        const int capacity = juce::jmax (1, static_cast<int> (newSampleRate));
+        sampleRate.store (static_cast<float> (newSampleRate));
+        fifoBuffer.setSize (1, capacity);
+        fifo.setTotalSize (capacity);
+        fifo.reset();
+
+        startThread (juce::Thread::Priority::normal);
+    }
+
+    // Audio thread. Channel 0 of the block goes into the FIFO; when it does not fit whole, the
+    // whole block is dropped, so the analysed signal never has a gap inside a block.
+    void pushSamples (const juce::AudioBuffer<Type>& block) noexcept
+    {
+        const int numSamples = block.getNumSamples();
+
+        if (block.getNumChannels() < 1 || numSamples <= 0 || fifo.getFreeSpace() < numSamples)
+            return;
+
+        int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
+        fifo.prepareToWrite (numSamples, start1, size1, start2, size2);
+
+        auto* destination = fifoBuffer.getWritePointer (0);
+        const auto* source = block.getReadPointer (0);
+        juce::FloatVectorOperations::copy (destination + start1, source, size1);
+        juce::FloatVectorOperations::copy (destination + start2, source + size1, size2);
+
+        fifo.finishedWrite (size1 + size2);
+        dataReady.signal();
+    }
+
+    // Message thread: true once after each new frame.
+    bool consumeNewDataFlag() noexcept { return newData.exchange (false); }
+
+    // Message thread: the averaged spectrum as a curve over bounds, ten octaves from minFrequency
+    // across the width and -100 dB (bottom) to 0 dB (top). Outside the left third, where the bins
+    // crowd together, at most one point is kept per unit of width.
+    void fillSpectrumPath (juce::Path& path, juce::Rectangle<float> bounds, float minFrequency)
+    {
+        path.clear();
+        path.preallocateSpace (8 + numBins * 3);
+
+        const juce::ScopedLock lock (pathLock);
+
+        const float width = bounds.getWidth();
+        const float left = bounds.getX();
+        const float top = bounds.getY();
+        const float bottom = bounds.getBottom();
+        const float rate = sampleRate.load();
+        const auto* average = spectrumHistory.getReadPointer (0);
+
+        const auto binX = [&] (int bin) {
+            return frequencyToX (static_cast<float> (bin) * rate / static_cast<float> (fftSize), left, width,
+                                 minFrequency);
+        };
+        const auto binY = [&] (int bin)
+        { return bottom + (juce::Decibels::gainToDecibels (average[bin]) + 100.0f) * (top - bottom) / 100.0f; };
+
+        path.startNewSubPath (binX (0), binY (0));
+        float lastX = 0.0f;
+
+        for (int bin = 0; bin < numBins; ++bin)
+        {
+            const float x = binX (bin);
+
+            if (x < width / 3.0f || x > lastX + 1.0f)
+            {
+                path.lineTo (x, binY (bin));
+                lastX = x;
+            }
+        }
+    }
+
+    // Horizontal position of a frequency: width / 10 per octave above minFrequency.
+    static float frequencyToX (float frequency, float left, float width, float minFrequency) noexcept
+    {
+        if (!(frequency > 0.01f))
+            return left;
+
+        return left + (width / 10.0f) * (std::log (frequency / minFrequency) / 0.6931472f);
+    }
+
+    // Samples waiting in the FIFO, and its capacity; for diagnostics and tests.
+    int getNumPendingSamples() const noexcept { return fifo.getNumReady(); }
+    int getFifoCapacity() const noexcept { return fifo.getTotalSize(); }
+
+private:
+    static constexpr int initialFifoCapacity = 48000;
+
+    void run() override
+    {
+        while (!threadShouldExit())
+        {
+            if (fifo.getNumReady() >= fftSize)
+                analyseNextFrame();
+
+            if (fifo.getNumReady() < fftSize)
+                dataReady.wait (100);
+        }
+    }
+
+    void analyseNextFrame()
+    {
+        frameBuffer.clear();
+        auto* frame = frameBuffer.getWritePointer (0);
+
+        int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
+        fifo.prepareToRead (fftSize, start1, size1, start2, size2);
+
+        const auto* fifoData = fifoBuffer.getReadPointer (0);
+        juce::FloatVectorOperations::copy (frame, fifoData + start1, size1);
+        juce::FloatVectorOperations::copy (frame + size1, fifoData + start2, size2);
+
+        // Only half the frame leaves the FIFO: the next frame starts at its middle.
+        fifo.finishedRead ((size1 + size2) / 2);
+
+        window.multiplyWithWindowingTable (frame, static_cast<size_t> (fftSize));
+        fft.performFrequencyOnlyForwardTransform (frame);
+
+        // A full-scale sine on a bin centre peaks at fftSize / 4 with the normalised window;
+        // scaling each of the four frames by 1 / (numBins * 4) makes their sum read 1 (0 dB).
+        constexpr Type frameScale = Type (1) / static_cast<Type> (numBins * numAveragedFrames);
+
+        const juce::ScopedLock lock (pathLock);
+        auto* average = spectrumHistory.getWritePointer (0);
+        auto* oldest = spectrumHistory.getWritePointer (historySlot);
+
+        juce::FloatVectorOperations::subtract (average, oldest, numBins);
+        juce::FloatVectorOperations::copyWithMultiply (oldest, frame, frameScale, numBins);
+        juce::FloatVectorOperations::add (average, oldest, numBins);
+
+        historySlot = historySlot % numAveragedFrames + 1;
+        newData.store (true);
+    }
+
+    juce::WaitableEvent dataReady;
+    juce::CriticalSection pathLock;
+    std::atomic<float> sampleRate{0.0f};
+
+    juce::dsp::FFT fft;
+    juce::dsp::WindowingFunction<Type> window;
+    juce::AudioBuffer<Type> frameBuffer;
+    juce::AudioBuffer<Type> spectrumHistory;
+    int historySlot = 1;
+
+    juce::AbstractFifo fifo;
+    juce::AudioBuffer<Type> fifoBuffer;
+    std::atomic<bool> newData{false};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Analyser)
+};

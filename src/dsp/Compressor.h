@@ -1,0 +1,68 @@
+#pragma once
+
+#include "dsp/EnvelopeDetector.h"
+#include "dsp/TripleBuffer.h"
+
+#include <atomic>
+
+// Feed-forward compressor, one sample at a time: envelope detector, gain computer with a soft
+// knee, makeup gain and a dry/wet mix. It knows nothing of parameters: callers pass converted
+// values (threshold in dB at or below 0, linear makeup gain, mix from 0 to 1).
+class Compressor
+{
+public:
+    struct Settings
+    {
+        float thresholdDb = 0.0f;
+        float ratio = 1.0f;
+        float attackMs = 0.0f;
+        float releaseMs = 0.0f;
+        float kneeWidthDb = 0.0f;
+        float makeupGain = 1.0f;
+        float mix = 1.0f;
+    };
+
+    Compressor();
+
+    // Not concurrent with processSample. Applies the settings at once and empties the envelope.
+    void prepare (double sampleRate, float thresholdDb, float ratio, float attackMs, float releaseMs, float kneeWidthDb,
+                  float makeupGain, float mix) noexcept;
+
+    // Any thread but the audio thread. The audio thread picks the complete set up at its next
+    // sample, so no sample ever runs with half old and half new settings.
+    void setParameters (float thresholdDb, float ratio, float attackMs, float releaseMs, float kneeWidthDb,
+                        float makeupGain, float mix) noexcept;
+
+    // Audio thread, before processSample: the smoothed makeup and mix of the signal chain. They
+    // take precedence over the raw values of a settings change picked up at the same sample.
+    void setMakeupGain (float newMakeupGain) noexcept;
+    void setMix (float newMix) noexcept;
+
+    // Audio thread.
+    void processSample (float& sample) noexcept;
+
+    // Any thread: the detector level (dB) and the gain computer's linear gain (1 = no reduction,
+    // before makeup) of the last processed sample.
+    float getDetectorLevel() const noexcept { return detectorLevel.load (std::memory_order_relaxed); }
+    float getGainReduction() const noexcept { return gainReduction.load (std::memory_order_relaxed); }
+
+    // Gain computer: the gain in dB (0 or below) for a detector level, a threshold and a knee in dB.
+    static float computeGainDb (float levelDb, float thresholdDb, float ratio, float kneeWidthDb) noexcept;
+
+private:
+    static Settings sanitised (Settings settings) noexcept;
+    void applyNewSettings() noexcept;
+
+    double sampleRate = 0.0;
+    TripleBuffer<Settings> publishedSettings;
+    EnvelopeDetector detector;
+
+    // Audio-thread copies; makeup and mix change per sample through their own setters.
+    float makeupGain = 1.0f;
+    float mix = 1.0f;
+    bool makeupGainSetForNextSample = false;
+    bool mixSetForNextSample = false;
+
+    std::atomic<float> detectorLevel{EnvelopeDetector::levelFloorDb};
+    std::atomic<float> gainReduction{1.0f};
+};

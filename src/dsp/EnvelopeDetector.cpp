@@ -1,0 +1,67 @@
+#include "dsp/EnvelopeDetector.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cmath>
+
+namespace
+{
+constexpr double timeConstantNumerator = -4.605;
+// Smallest normal float: below it the decaying envelope would turn denormal and slow every
+// sample down on hosts that do not flush denormals.
+constexpr float denormalBound = 1.175494351e-38f;
+} // namespace
+
+float EnvelopeDetector::timeCoefficient (float sampleRate, float milliseconds) noexcept
+{
+    const float samples = sampleRate * milliseconds;
+
+    // A zero or negative time means "follow at once" rather than a division by zero.
+    if (samples <= 0.0f)
+        return 0.0f;
+
+    return static_cast<float> (std::exp (timeConstantNumerator / (samples * 0.001)));
+}
+
+void EnvelopeDetector::prepare (double newSampleRate) noexcept
+{
+    sampleRate = static_cast<float> (newSampleRate);
+    attackCoefficient = timeCoefficient (sampleRate, attackMs);
+    releaseCoefficient = timeCoefficient (sampleRate, releaseMs);
+    reset();
+}
+
+void EnvelopeDetector::setAttackTime (float newAttackMs) noexcept
+{
+    if (newAttackMs == attackMs)
+        return;
+
+    attackMs = newAttackMs;
+    attackCoefficient = timeCoefficient (sampleRate, attackMs);
+}
+
+void EnvelopeDetector::setReleaseTime (float newReleaseMs) noexcept
+{
+    if (newReleaseMs == releaseMs)
+        return;
+
+    releaseMs = newReleaseMs;
+    releaseCoefficient = timeCoefficient (sampleRate, releaseMs);
+}
+
+float EnvelopeDetector::processSample (float input) noexcept
+{
+    const float magnitude = std::abs (input);
+    const float coefficient = magnitude > envelope ? attackCoefficient : releaseCoefficient;
+
+    envelope = coefficient * (envelope - magnitude) + magnitude;
+
+    // Denormal, negative and NaN envelopes all restart from 0; one stray NaN sample must not
+    // silence the compressor for good. The ceiling keeps the level at or below 0 dB.
+    if (!(envelope >= denormalBound))
+        envelope = 0.0f;
+    else if (envelope > 1.0f)
+        envelope = 1.0f;
+
+    return envelope == 0.0f ? levelFloorDb : 20.0f * std::log10 (envelope);
+}

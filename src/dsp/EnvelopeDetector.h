@@ -1,0 +1,34 @@
+#pragma once
+
+// Peak envelope follower of the compressor: one-pole smoothing of |x| with separate attack and
+// release times, reporting the envelope level in dB.
+class EnvelopeDetector
+{
+public:
+    static constexpr float levelFloorDb = -96.0f;
+
+    // One-pole coefficient that covers 99 % of a step (ln 0.01 is about -4.605) in the given time.
+    static float timeCoefficient (float sampleRate, float milliseconds) noexcept;
+
+    void prepare (double newSampleRate) noexcept;
+    void reset() noexcept { envelope = 0.0f; }
+
+    // Both recompute their coefficient only when the time actually changes.
+    void setAttackTime (float newAttackMs) noexcept;
+    void setReleaseTime (float newReleaseMs) noexcept;
+
+    // Advances the envelope by one sample and returns its level in dB (levelFloorDb for silence).
+    float processSample (float input) noexcept;
+
+    float getEnvelope() const noexcept { return envelope; }
+    float getAttackCoefficient() const noexcept { return attackCoefficient; }
+    float getReleaseCoefficient() const noexcept { return releaseCoefficient; }
+
+private:
+    float sampleRate = 44100.0f;
+    float attackMs = 0.0f;
+    float releaseMs = 0.0f;
+    float attackCoefficient = 0.0f;
+    float releaseCoefficient = 0.0f;
+    float envelope = 0.0f;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+
+// Turns a band's settings into the five normalised coefficients of a second-order section.
+// Two entry points on purpose: the audio path must never design with a Q below 0.2 (the designs
+// divide by Q), while the response display draws exactly what the parameters say.
+namespace EqBandDesign
+{
+// Lowest Q the audio path designs with; the parameter range starts here, but smoothed or restored
+// values must not slip under it.
+inline constexpr float minimumAudioQ = 0.2f;
+
+// The shelves read the 0.2-12 Q range as 0.2-2.5: beyond that a shelf rings more than it shapes.
+float shelfQ (float q) noexcept;
+
+// Design used by the response display: no floor on q.
+// type: 0 High Pass, 1 Low Shelf, 2 Peak, 3 High Shelf, 4 Low Pass; any other value is a Peak.
+// gainDb only affects the shelves and the peak.
+juce::IIRCoefficients makeCoefficients (int type, float frequencyHz, float q, float gainDb, double sampleRate) noexcept;
+
+// Design used by the audio filters: q is raised to minimumAudioQ before anything else.
+juce::IIRCoefficients makeAudioCoefficients (int type, float frequencyHz, float q, float gainDb,
+                                             double sampleRate) noexcept;
+
+// b0, b1, b2, a1, a2 widened to double, the form the display keeps.
+std::array<double, 5> toDisplayCoefficients (const juce::IIRCoefficients& coefficients) noexcept;
+} // namespace EqBandDesign

@@ -1,0 +1,176 @@
+#include "dsp/Saturator.h"
+
+#include <cmath>
+
+namespace
+{
+// The emphasis pair lifts the top end into the shaper and takes it back out afterwards, so the
+// highs saturate earlier; where the shaper is linear the two shelves cancel.
+constexpr double emphasisFrequency = 10500.0;
+constexpr double emphasisQ = 0.5;
+constexpr float emphasisGainDb = 13.2f;
+
+constexpr double lowShelfFrequency = 20.0;
+constexpr double lowShelfQ = 0.65;
+constexpr float lowShelfGain = 0.398107f; // -8 dB
+
+constexpr int maximumFactor = 16;
+} // namespace
+
+int chooseOversamplingFactor (float oversamplingValue, float offlineQualityValue, bool nonRealtime) noexcept
+{
+    if (oversamplingValue > 3.5f)
+        return 16;
+
+    if (nonRealtime && offlineQualityValue > 0.5f)
+        return 16;
+
+    if (oversamplingValue > 2.5f)
+        return 8;
+
+    if (oversamplingValue > 1.5f)
+        return 4;
+
+    if (oversamplingValue > 0.5f)
+        return 2;
+
+    return 1;
+}
+
+Saturator::Saturator()
+{
+    for (size_t slot = 0; slot < oversamplers.size(); ++slot)
+        oversamplers[slot] = std::make_unique<juce::dsp::Oversampling<float>> (
+            2, slot + 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, false);
+}
+
+void Saturator::prepare (int newMaximumBlockSize, int factor, double newSampleRate, float newDrive)
+{
+    setDrive (newDrive);
+    sampleRate = newSampleRate;
+    maximumBlockSize = newMaximumBlockSize;
+    setRequestedFactor (factor);
+
+    const auto emphasisGain = juce::Decibels::decibelsToGain (emphasisGainDb);
+    preEmphasis.setCoefficients (
+        juce::IIRCoefficients::makeHighShelf (sampleRate, emphasisFrequency, emphasisQ, emphasisGain));
+    deEmphasis.setCoefficients (
+        juce::IIRCoefficients::makeHighShelf (sampleRate, emphasisFrequency, emphasisQ, 1.0f / emphasisGain));
+    lowShelf.setCoefficients (
+        juce::IIRCoefficients::makeLowShelf (sampleRate, lowShelfFrequency, lowShelfQ, lowShelfGain));
+
+    for (auto& oversampler : oversamplers)
+        oversampler->initProcessing (static_cast<size_t> (juce::jmax (1, maximumBlockSize)));
+}
+
+void Saturator::setDrive (float newDrive) noexcept { drive = newDrive > minimumDrive ? newDrive : minimumDrive; }
+
+void Saturator::setRequestedFactor (int factor) noexcept
+{
+    jassert (factor == 1 || slotForFactor (factor) >= 0);
+    requestedFactor.store (juce::jlimit (1, maximumFactor, juce::nextPowerOfTwo (factor)), std::memory_order_relaxed);
+}
+
+int Saturator::slotForFactor (int factor) noexcept
+{
+    switch (factor)
+    {
+        case 2:
+            return 0;
+        case 4:
+            return 1;
+        case 8:
+            return 2;
+        case 16:
+            return 3;
+        default:
+            return -1;
+    }
+}
+
+float Saturator::getLatencyForFactor (int factor) const noexcept
+{
+    const auto slot = slotForFactor (factor);
+    return slot < 0 ? 0.0f : oversamplers[static_cast<size_t> (slot)]->getLatencyInSamples();
+}
+
+int Saturator::combinedLatencyInSamples (const Saturator& first, const Saturator& second, int factor) noexcept
+{
+    return juce::roundToInt (first.getLatencyForFactor (factor) + second.getLatencyForFactor (factor));
+}
+
+float Saturator::shapeSample (float input, float driveAmount) noexcept
+{
+    using juce::dsp::FastMathApproximations;
+    const float compensation = 1.0f - juce::jmin (0.66f, driveAmount / 5.0f * 0.66f);
+    return FastMathApproximations::tanh (driveAmount * input) / FastMathApproximations::tanh (driveAmount) *
+           compensation;
+}
+
+void Saturator::shapeBlock (float* samples, int numSamples, float driveAmount) noexcept
+{
+    using juce::dsp::FastMathApproximations;
+
+    // Same expression as shapeSample with the per-block terms hoisted; the loop body has no branch,
+    // so the compiler turns it into vector arithmetic.
+    const float normaliser = FastMathApproximations::tanh (driveAmount);
+    const float compensation = 1.0f - juce::jmin (0.66f, driveAmount / 5.0f * 0.66f);
+
+    for (int i = 0; i < numSamples; ++i)
+        samples[i] = FastMathApproximations::tanh (driveAmount * samples[i]) / normaliser * compensation;
+}
+
+void Saturator::switchToRequestedFactor() noexcept
+{
+    const auto requested = getRequestedFactor();
+
+    if (requested == currentFactor)
+        return;
+
+    // The oversampler being left is cleared now, so whenever it is used again it starts from
+    // silence instead of replaying the tail of an old block.
+    if (const auto slot = slotForFactor (currentFactor); slot >= 0)
+        oversamplers[static_cast<size_t> (slot)]->reset();
+
+    currentFactor = requested;
+}
+
+void Saturator::process (juce::AudioBuffer<float>& buffer, int channel) noexcept
+{
+    const int numSamples = buffer.getNumSamples();
+    auto* samples = buffer.getWritePointer (channel);
+
+    preEmphasis.processSamples (samples, numSamples);
+    switchToRequestedFactor();
+
+    if (currentFactor == 1 || maximumBlockSize <= 0)
+        shapeBlock (samples, numSamples, drive);
+    else
+        processOversampled (buffer, channel);
+
+    deEmphasis.processSamples (samples, numSamples);
+    lowShelf.processSamples (samples, numSamples);
+}
+
+void Saturator::processOversampled (juce::AudioBuffer<float>& buffer, int channel) noexcept
+{
+    auto& oversampler = *oversamplers[static_cast<size_t> (slotForFactor (currentFactor))];
+
+    juce::dsp::AudioBlock<float> wholeBlock (buffer);
+    const auto channelsOversampled = juce::jmin<size_t> (wholeBlock.getNumChannels(), 2);
+    jassert (static_cast<size_t> (channel) < channelsOversampled);
+    auto block = wholeBlock.getSubsetChannelBlock (0, channelsOversampled);
+
+    // The oversampler's buffers hold maximumBlockSize input samples; a host that sends more gets
+    // its block processed in pieces rather than written past their end. The result is the same.
+    const auto chunkLength = static_cast<size_t> (maximumBlockSize);
+
+    for (size_t start = 0; start < block.getNumSamples(); start += chunkLength)
+    {
+        auto chunk = block.getSubBlock (start, juce::jmin (chunkLength, block.getNumSamples() - start));
+        auto upsampled = oversampler.processSamplesUp (chunk);
+        shapeBlock (upsampled.getChannelPointer (static_cast<size_t> (channel)),
+                    static_cast<int> (upsampled.getNumSamples()), drive);
+        oversampler.processSamplesDown (chunk);
+    }
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+// The oversampling factor (1, 2, 4, 8 or 16) for the raw "paramOversampling" choice index, the raw
+// "paramOfflineQuality" switch and the host's offline flag. Offline quality only ever raises the
+// factor, and only while the host renders offline.
+int chooseOversamplingFactor (float oversamplingValue, float offlineQualityValue, bool nonRealtime) noexcept;
+
+// Drive stage of one processing channel: a fixed pre-emphasis shelf, a rational-tanh shaper that
+// may run oversampled, the matching de-emphasis shelf and a fixed low shelf.
+//
+// One oversampler per factor is built and prepared in advance, so changing the factor on the audio
+// thread costs neither an allocation nor a re-preparation. Each oversampler processes the first
+// two channels of the buffer (only this saturator's channel is shaped), so the latency of a chain
+// of two saturators is the sum of both oversamplers' latencies.
+class Saturator
+{
+public:
+    static constexpr float minimumDrive = 0.001f;
+
+    Saturator();
+
+    // Not concurrent with process. Designs the filters (their state is kept), prepares every
+    // oversampler for maximumBlockSize and requests factor from the next block on.
+    void prepare (int maximumBlockSize, int factor, double sampleRate, float drive);
+
+    // Audio thread, before process. Drives at or below minimumDrive use minimumDrive, so the
+    // shaper's normalisation never divides by zero.
+    void setDrive (float newDrive) noexcept;
+    float getDrive() const noexcept { return drive; }
+
+    // Any thread: the factor process switches to at its next call (1, 2, 4, 8 or 16; others are
+    // rounded up to the next supported one).
+    void setRequestedFactor (int factor) noexcept;
+    int getRequestedFactor() const noexcept { return requestedFactor.load (std::memory_order_relaxed); }
+    int getCurrentFactor() const noexcept { return currentFactor; }
+
+    // Audio thread: runs the drive stage on one channel of the buffer, in place.
+    void process (juce::AudioBuffer<float>& buffer, int channel) noexcept;
+
+    // Latency of this saturator's oversampler for a factor, in (fractional) samples; 0 for 1.
+    float getLatencyForFactor (int factor) const noexcept;
+
+    // What the processor reports for two saturators in series: the sum, rounded once.
+    static int combinedLatencyInSamples (const Saturator& first, const Saturator& second, int factor) noexcept;
+
+    // The shaper, P (drive * x) / P (drive) * (1 - c) with P the framework's rational tanh and c
+    // the level compensation. shapeBlock gives exactly the same values as shapeSample.
+    static float shapeSample (float input, float drive) noexcept;
+    static void shapeBlock (float* samples, int numSamples, float drive) noexcept;
+
+    static constexpr int numOversamplers = 4;
+
+private:
+    static int slotForFactor (int factor) noexcept;
+    void switchToRequestedFactor() noexcept;
+    void processOversampled (juce::AudioBuffer<float>& buffer, int channel) noexcept;
+
+    float drive = minimumDrive;
+    double sampleRate = 0.0;
+    int maximumBlockSize = 0;
+    int currentFactor = 1;
+    std::atomic<int> requestedFactor{1};
+
+    std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, numOversamplers> oversamplers;
+
+    // Only prepare (never concurrent with process) and process touch these, so they need no lock.
+    juce::SingleThreadedIIRFilter preEmphasis;
+    juce::SingleThreadedIIRFilter deEmphasis;
+    juce::SingleThreadedIIRFilter lowShelf;
+};

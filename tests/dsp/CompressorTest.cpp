@@ -1,0 +1,273 @@
+#include "dsp/Compressor.h"
+
+#include "support/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cfloat>
+#include <cmath>
+#include <thread>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+
+float toDb (float gain) { return 20.0f * std::log10 (gain); }
+float fromDb (float db) { return std::pow (10.0f, db / 20.0f); }
+
+// Runs a constant input long enough for the detector to settle and returns the last output.
+float settle (Compressor& compressor, float input, int numSamples = 48000)
+{
+    float output = 0.0f;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        output = input;
+        compressor.processSample (output);
+    }
+
+    return output;
+}
+
+// Noise-like test signal without a random generator, so failures repeat exactly.
+float testSignal (int i)
+{
+    return 0.8f * std::sin (0.05f * float (i)) * std::cos (0.0031f * float (i) * float (i % 97));
+}
+} // namespace
+
+TEST (Compressor, SettledReductionFollowsThresholdRatioAndKnee)
+{
+    struct Case
+    {
+        const char* name;
+        float thresholdDb, ratio, kneeDb, inputDb, expectedReductionDb;
+    };
+
+    const Case cases[] = {
+        {"full-scale input at a 0 dB threshold", 0.0f, 4.0f, 0.0f, 0.0f, 0.0f},
+        {"10 dB over the threshold at 4:1", -30.0f, 4.0f, 0.0f, -20.0f, 7.5f},
+        {"inside the knee", -20.0f, 2.0f, 10.0f, -17.0f, 1.2f},
+        // The knee runs from -7 dB to 0 dB (not +3 dB): slope 0.5 * 6 / 7.
+        {"knee cut off at full scale", -2.0f, 2.0f, 10.0f, -1.0f, 0.5f * 6.0f / 7.0f},
+        {"below the knee", -20.0f, 2.0f, 10.0f, -26.0f, 0.0f},
+        {"above the knee", -20.0f, 2.0f, 10.0f, -10.0f, 5.0f},
+        {"ratio 1", -60.0f, 1.0f, 0.0f, -10.0f, 0.0f},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Compressor compressor;
+        compressor.prepare (sampleRate, c.thresholdDb, c.ratio, 1.0f, 20.0f, c.kneeDb, 1.0f, 1.0f);
+
+        const float input = fromDb (c.inputDb);
+        const float output = settle (compressor, input);
+
+        EXPECT_NEAR (compressor.getDetectorLevel(), c.inputDb, 0.001f);
+        EXPECT_NEAR (-toDb (compressor.getGainReduction()), c.expectedReductionDb, 0.001f);
+        EXPECT_NEAR (toDb (output / input), -c.expectedReductionDb, 0.001f);
+    }
+}
+
+TEST (Compressor, SilenceReadsTheLevelFloorAndIsNotReduced)
+{
+    Compressor compressor;
+    compressor.prepare (sampleRate, -60.0f, 20.0f, 1.0f, 20.0f, 0.0f, 1.0f, 1.0f);
+    settle (compressor, 0.0f, 100);
+
+    EXPECT_EQ (compressor.getDetectorLevel(), -96.0f);
+    EXPECT_EQ (compressor.getGainReduction(), 1.0f);
+}
+
+TEST (Compressor, PrepareEmptiesTheEnvelope)
+{
+    Compressor compressor;
+    compressor.prepare (sampleRate, -30.0f, 4.0f, 1.0f, 500.0f, 0.0f, 1.0f, 1.0f);
+    settle (compressor, 1.0f, 1000);
+    EXPECT_NEAR (compressor.getDetectorLevel(), 0.0f, 0.001f);
+
+    compressor.prepare (sampleRate, -30.0f, 4.0f, 1.0f, 500.0f, 0.0f, 1.0f, 1.0f);
+    settle (compressor, 0.0f, 1);
+    EXPECT_EQ (compressor.getDetectorLevel(), -96.0f);
+    EXPECT_EQ (compressor.getGainReduction(), 1.0f);
+}
+
+TEST (Compressor, MixBlendsDryAndCompressedAndMakeupAppliesToTheWetPart)
+{
+    Compressor compressor;
+    compressor.prepare (sampleRate, -60.0f, 20.0f, 1.0f, 20.0f, 6.0f, fromDb (24.0f), 0.0f);
+
+    // Mix 0: bit-exact dry signal however hard the compressor works.
+    for (int i = 0; i < 20000; ++i)
+    {
+        float sample = testSignal (i);
+        compressor.processSample (sample);
+        ASSERT_EQ (sample, testSignal (i)) << "sample " << i;
+    }
+
+    EXPECT_LT (compressor.getGainReduction(), 0.5f);
+
+    // 6 dB of reduction (-20 dB input, 12 dB over the threshold at 2:1), half wet: 0.5 + 0.5 * 0.5.
+    compressor.prepare (sampleRate, -32.0f, 2.0f, 1.0f, 20.0f, 0.0f, 1.0f, 0.5f);
+    EXPECT_NEAR (settle (compressor, 0.1f) / 0.1f, 0.75f, 0.002f);
+
+    // No reduction, makeup +6 dB, fully wet.
+    compressor.prepare (sampleRate, 0.0f, 4.0f, 1.0f, 20.0f, 0.0f, 2.0f, 1.0f);
+    EXPECT_FLOAT_EQ (settle (compressor, 0.1f), 0.2f);
+}
+
+TEST (EnvelopeDetector, TimeConstantsCoverNinetyNinePercentOfAStep)
+{
+    EXPECT_NEAR (EnvelopeDetector::timeCoefficient (48000.0f, 10.0f), 0.990452f, 1.0e-6f);
+
+    EnvelopeDetector detector;
+    detector.prepare (48000.0);
+    detector.setAttackTime (10.0f);
+    detector.setReleaseTime (100.0f);
+    EXPECT_EQ (detector.getAttackCoefficient(), EnvelopeDetector::timeCoefficient (48000.0f, 10.0f));
+
+    for (int i = 0; i < 480; ++i)
+        detector.processSample (1.0f);
+
+    EXPECT_NEAR (detector.getEnvelope(), 0.99f, 0.0005f);
+
+    for (int i = 0; i < 4800; ++i)
+        detector.processSample (0.0f);
+
+    EXPECT_NEAR (detector.getEnvelope(), 0.99f * 0.01f, 0.0001f);
+
+    // A new rate recomputes both coefficients for the same times.
+    detector.prepare (96000.0);
+    EXPECT_EQ (detector.getAttackCoefficient(), EnvelopeDetector::timeCoefficient (96000.0f, 10.0f));
+    EXPECT_EQ (detector.getReleaseCoefficient(), EnvelopeDetector::timeCoefficient (96000.0f, 100.0f));
+}
+
+TEST (EnvelopeDetector, EnvelopeNeverExceedsOneAndNeverTurnsDenormal)
+{
+    EnvelopeDetector detector;
+    detector.prepare (48000.0);
+    detector.setAttackTime (1.0f);
+    detector.setReleaseTime (20.0f);
+
+    for (int i = 0; i < 100; ++i)
+    {
+        EXPECT_LE (detector.processSample (100.0f), 0.0f);
+        ASSERT_LE (detector.getEnvelope(), 1.0f);
+    }
+
+    EXPECT_EQ (detector.getEnvelope(), 1.0f);
+
+    // Without flush-to-zero the release tail would pass through the denormal range after about
+    // 18000 samples; it must drop from the smallest normal value straight to 0.
+    for (int i = 0; i < 48000; ++i)
+    {
+        const float level = detector.processSample (0.0f);
+        const float envelope = detector.getEnvelope();
+        ASSERT_TRUE (envelope == 0.0f || (envelope >= FLT_MIN && envelope <= 1.0f)) << "sample " << i;
+        ASSERT_TRUE (envelope > 0.0f || level == EnvelopeDetector::levelFloorDb);
+    }
+
+    EXPECT_EQ (detector.getEnvelope(), 0.0f);
+}
+
+TEST (EnvelopeDetector, RecoversFromANaNSample)
+{
+    EnvelopeDetector detector;
+    detector.prepare (48000.0);
+    detector.setAttackTime (1.0f);
+    detector.setReleaseTime (20.0f);
+
+    detector.processSample (std::nanf (""));
+    EXPECT_EQ (detector.getEnvelope(), 0.0f);
+
+    detector.processSample (0.5f);
+    EXPECT_GT (detector.getEnvelope(), 0.0f);
+}
+
+TEST (Compressor, NewSettingsApplyFromTheNextSampleAndSmoothedMakeupAndMixWin)
+{
+    Compressor compressor;
+    compressor.prepare (sampleRate, 0.0f, 4.0f, 1.0f, 20.0f, 0.0f, 1.0f, 1.0f);
+    settle (compressor, 0.1f);
+    EXPECT_EQ (compressor.getGainReduction(), 1.0f);
+
+    compressor.setParameters (-30.0f, 4.0f, 1.0f, 20.0f, 0.0f, 1.0f, 1.0f);
+    settle (compressor, 0.1f, 1);
+    EXPECT_NEAR (toDb (compressor.getGainReduction()), -7.5f, 0.001f);
+
+    // Raw makeup and mix of a settings change apply when nothing else sets them...
+    compressor.setParameters (0.0f, 4.0f, 1.0f, 20.0f, 0.0f, 2.0f, 1.0f);
+    EXPECT_FLOAT_EQ (settle (compressor, 0.1f, 1), 0.2f);
+
+    // ...but the per-sample smoothed values handed in before the sample take precedence.
+    compressor.setParameters (0.0f, 4.0f, 1.0f, 20.0f, 0.0f, 4.0f, 0.0f);
+    compressor.setMakeupGain (1.5f);
+    compressor.setMix (1.0f);
+    EXPECT_FLOAT_EQ (settle (compressor, 0.1f, 1), 0.15f);
+}
+
+TEST (Compressor, SettingsChangedFromAnotherThreadArriveWhole)
+{
+    // Set A reduces a -20 dB input by 7.5 dB and set B by 10 dB; a sample that mixed them would
+    // show 5 dB (A's threshold, B's ratio) or 15 dB (B's threshold, A's ratio).
+    Compressor compressor;
+    compressor.prepare (sampleRate, -30.0f, 4.0f, 1.0f, 20.0f, 0.0f, 1.0f, 1.0f);
+    settle (compressor, 0.1f);
+
+    std::atomic<bool> stop{false};
+    std::thread writer (
+        [&]
+        {
+            for (int i = 0; !stop; ++i)
+            {
+                if (i % 2 == 0)
+                    compressor.setParameters (-40.0f, 2.0f, 1.0f, 20.0f, 0.0f, 1.0f, 1.0f);
+                else
+                    compressor.setParameters (-30.0f, 4.0f, 1.0f, 20.0f, 0.0f, 1.0f, 1.0f);
+            }
+        });
+
+    int numA = 0, numB = 0, numOther = 0;
+
+    for (int i = 0; i < 300000; ++i)
+    {
+        float sample = 0.1f;
+        compressor.processSample (sample);
+        const float reductionDb = -toDb (compressor.getGainReduction());
+
+        if (std::abs (reductionDb - 7.5f) < 0.01f)
+            ++numA;
+        else if (std::abs (reductionDb - 10.0f) < 0.01f)
+            ++numB;
+        else
+            ++numOther;
+    }
+
+    stop = true;
+    writer.join();
+
+    EXPECT_EQ (numOther, 0);
+    EXPECT_GT (numA, 0);
+    EXPECT_GT (numB, 0);
+}
+
+TEST (Compressor, ProcessingAllocatesNothing)
+{
+    Compressor compressor;
+    compressor.prepare (sampleRate, -30.0f, 4.0f, 10.0f, 100.0f, 6.0f, 1.0f, 1.0f);
+    compressor.setParameters (-20.0f, 8.0f, 5.0f, 50.0f, 3.0f, 2.0f, 0.7f);
+
+    ScopedAllocationCounter allocations;
+
+    for (int i = 0; i < 10000; ++i)
+    {
+        compressor.setMakeupGain (1.0f + float (i) * 0.0001f);
+        compressor.setMix (0.5f);
+        float sample = testSignal (i);
+        compressor.processSample (sample);
+    }
+
+    EXPECT_EQ (allocations.getNumHeapOperations(), 0u);
+}

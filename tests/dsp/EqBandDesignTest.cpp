@@ -1,0 +1,149 @@
+#include "dsp/EqBandDesign.h"
+#include "dsp/EqBandDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+
+// Evaluates |H(e^jw)| straight from the five coefficients, independently of the framework.
+double magnitudeDb (const juce::IIRCoefficients& c, double frequency)
+{
+    const auto* k = c.coefficients;
+    const auto zInverse = std::polar (1.0, -2.0 * juce::MathConstants<double>::pi * frequency / sampleRate);
+    const auto numerator = double (k[0]) + double (k[1]) * zInverse + double (k[2]) * zInverse * zInverse;
+    const auto denominator = 1.0 + double (k[3]) * zInverse + double (k[4]) * zInverse * zInverse;
+    return 20.0 * std::log10 (std::abs (numerator / denominator));
+}
+
+void expectSameCoefficients (const juce::IIRCoefficients& actual, const juce::IIRCoefficients& expected)
+{
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ (actual.coefficients[i], expected.coefficients[i]) << "coefficient " << i;
+}
+} // namespace
+
+TEST (EqBandDesign, PeakReachesItsGainAtTheCentreAndLeavesFarFrequenciesAlone)
+{
+    for (float frequency : {100.0f, 1000.0f, 10000.0f})
+    {
+        for (float gainDb : {-12.0f, -6.0f, 3.0f, 12.0f})
+        {
+            const auto c = EqBandDesign::makeCoefficients (EqBands::peak, frequency, 0.8f, gainDb, sampleRate);
+            SCOPED_TRACE (testing::Message() << frequency << " Hz, " << gainDb << " dB");
+            EXPECT_NEAR (magnitudeDb (c, frequency), gainDb, 0.01);
+            EXPECT_NEAR (magnitudeDb (c, frequency / 50.0), 0.0, 0.1);
+        }
+    }
+}
+
+TEST (EqBandDesign, ShelvesReachTheirGainOnTheirSideAndHalfOfItAtTheFrequency)
+{
+    const auto low = EqBandDesign::makeCoefficients (EqBands::lowShelf, 200.0f, 3.28f, 12.0f, sampleRate);
+    EXPECT_NEAR (magnitudeDb (low, 5.0), 12.0, 0.05);
+    EXPECT_NEAR (magnitudeDb (low, 200.0), 6.0, 0.05);
+    EXPECT_NEAR (magnitudeDb (low, 20000.0), 0.0, 0.05);
+
+    const auto high = EqBandDesign::makeCoefficients (EqBands::highShelf, 5000.0f, 3.28f, -9.0f, sampleRate);
+    EXPECT_NEAR (magnitudeDb (high, 23900.0), -9.0, 0.05);
+    EXPECT_NEAR (magnitudeDb (high, 5000.0), -4.5, 0.05);
+    EXPECT_NEAR (magnitudeDb (high, 20.0), 0.0, 0.05);
+}
+
+TEST (EqBandDesign, ShelvesMapTheQRangeOntoPointTwoToTwoPointFive)
+{
+    EXPECT_FLOAT_EQ (EqBandDesign::shelfQ (12.0f), 2.5f);
+    EXPECT_NEAR (EqBandDesign::shelfQ (3.28f), 0.8003f, 0.0001f);
+    EXPECT_FLOAT_EQ (EqBandDesign::shelfQ (0.2f), 0.2f);
+
+    const auto gain = juce::Decibels::decibelsToGain (6.0f);
+    expectSameCoefficients (EqBandDesign::makeCoefficients (EqBands::lowShelf, 100.0f, 12.0f, 6.0f, sampleRate),
+                            juce::IIRCoefficients::makeLowShelf (sampleRate, 100.0, 2.5, gain));
+    expectSameCoefficients (
+        EqBandDesign::makeCoefficients (EqBands::highShelf, 12000.0f, 3.28f, 6.0f, sampleRate),
+        juce::IIRCoefficients::makeHighShelf (sampleRate, 12000.0, EqBandDesign::shelfQ (3.28f), gain));
+
+    // The peak and the pass filters take Q as it is.
+    expectSameCoefficients (EqBandDesign::makeCoefficients (EqBands::peak, 500.0f, 12.0f, 6.0f, sampleRate),
+                            juce::IIRCoefficients::makePeakFilter (sampleRate, 500.0, 12.0, gain));
+}
+
+TEST (EqBandDesign, ZeroGainPeakAndShelvesAreIdentity)
+{
+    for (int type : {EqBands::lowShelf, EqBands::peak, EqBands::highShelf})
+    {
+        for (float frequency : {20.0f, 632.456f, 20000.0f})
+        {
+            for (float q : {0.2f, 0.8f, 12.0f})
+            {
+                SCOPED_TRACE (testing::Message() << "type " << type << ", " << frequency << " Hz, Q " << q);
+                const auto c = EqBandDesign::makeCoefficients (type, frequency, q, 0.0f, sampleRate);
+                EXPECT_FLOAT_EQ (c.coefficients[0], 1.0f);
+                EXPECT_FLOAT_EQ (c.coefficients[1], c.coefficients[3]);
+                EXPECT_FLOAT_EQ (c.coefficients[2], c.coefficients[4]);
+            }
+        }
+    }
+}
+
+TEST (EqBandDesign, PassFiltersAreThreeDecibelsDownAtTheirFrequencyAndIgnoreGain)
+{
+    for (float frequency : {100.0f, 1000.0f, 10000.0f})
+    {
+        SCOPED_TRACE (testing::Message() << frequency << " Hz");
+        const auto highPass = EqBandDesign::makeCoefficients (EqBands::highPass, frequency, 0.707f, 0.0f, sampleRate);
+        const auto lowPass = EqBandDesign::makeCoefficients (EqBands::lowPass, frequency, 0.707f, 0.0f, sampleRate);
+
+        EXPECT_NEAR (magnitudeDb (highPass, frequency), -3.01, 0.02);
+        EXPECT_NEAR (magnitudeDb (lowPass, frequency), -3.01, 0.02);
+        EXPECT_LT (magnitudeDb (highPass, frequency / 10.0), -39.0);
+        EXPECT_NEAR (magnitudeDb (lowPass, frequency / 10.0), 0.0, 0.01);
+
+        expectSameCoefficients (
+            EqBandDesign::makeCoefficients (EqBands::highPass, frequency, 0.707f, 12.0f, sampleRate), highPass);
+        expectSameCoefficients (
+            EqBandDesign::makeCoefficients (EqBands::lowPass, frequency, 0.707f, -12.0f, sampleRate), lowPass);
+    }
+}
+
+TEST (EqBandDesign, UnknownTypesArePeaks)
+{
+    const auto peak = EqBandDesign::makeCoefficients (EqBands::peak, 1000.0f, 2.0f, 6.0f, sampleRate);
+
+    for (int type : {-1, 5, 99})
+        expectSameCoefficients (EqBandDesign::makeCoefficients (type, 1000.0f, 2.0f, 6.0f, sampleRate), peak);
+}
+
+TEST (EqBandDesign, OnlyTheAudioDesignFloorsQ)
+{
+    // The floor applies before the shelf mapping: a shelf asked for Q 0.05 uses shelfQ (0.2) = 0.2.
+    for (int type : {EqBands::highPass, EqBands::lowShelf, EqBands::peak, EqBands::highShelf, EqBands::lowPass})
+    {
+        SCOPED_TRACE (testing::Message() << "type " << type);
+        expectSameCoefficients (EqBandDesign::makeAudioCoefficients (type, 1000.0f, 0.05f, 6.0f, sampleRate),
+                                EqBandDesign::makeCoefficients (type, 1000.0f, 0.2f, 6.0f, sampleRate));
+        expectSameCoefficients (EqBandDesign::makeAudioCoefficients (type, 1000.0f, 4.0f, 6.0f, sampleRate),
+                                EqBandDesign::makeCoefficients (type, 1000.0f, 4.0f, 6.0f, sampleRate));
+    }
+
+    const auto display = EqBandDesign::makeCoefficients (EqBands::peak, 1000.0f, 0.1f, 6.0f, sampleRate);
+    const auto floored = EqBandDesign::makeCoefficients (EqBands::peak, 1000.0f, 0.2f, 6.0f, sampleRate);
+    EXPECT_NE (display.coefficients[0], floored.coefficients[0]);
+
+    const auto zeroQ = EqBandDesign::makeAudioCoefficients (EqBands::highPass, 1000.0f, 0.0f, 0.0f, sampleRate);
+    for (float coefficient : zeroQ.coefficients)
+        EXPECT_TRUE (std::isfinite (coefficient));
+}
+
+TEST (EqBandDesign, DisplayCoefficientsAreTheWidenedAudioOnes)
+{
+    const auto c = EqBandDesign::makeCoefficients (EqBands::peak, 632.456f, 0.8f, 7.5f, sampleRate);
+    const auto widened = EqBandDesign::toDisplayCoefficients (c);
+
+    for (size_t i = 0; i < widened.size(); ++i)
+        EXPECT_EQ (widened[i], double (c.coefficients[i]));
+}

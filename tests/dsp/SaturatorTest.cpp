@@ -1,0 +1,360 @@
+#include "dsp/Saturator.h"
+
+#include "support/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <vector>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+
+// The shaper written out from its definition, independently of the framework's tanh.
+float referenceShaper (float x, float drive)
+{
+    const auto p = [] (float u)
+    {
+        const float u2 = u * u, u4 = u2 * u2, u6 = u4 * u2;
+        return u * (135135.0f + 17325.0f * u2 + 378.0f * u4 + u6) /
+               (135135.0f + 62370.0f * u2 + 3150.0f * u4 + 28.0f * u6);
+    };
+    const float compensation = 1.0f - std::min (0.66f, drive / 5.0f * 0.66f);
+    return p (drive * x) / p (drive) * compensation;
+}
+
+float testSignal (int i) { return 0.9f * std::sin (0.031f * float (i)) + 0.3f * std::sin (0.47f * float (i)); }
+
+void fillBlock (juce::AudioBuffer<float>& buffer, int firstSample)
+{
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (channel, i, testSignal (firstSample + i + 1000 * channel));
+}
+} // namespace
+
+TEST (SaturatorShaper, MatchesItsDefinition)
+{
+    EXPECT_NEAR (Saturator::shapeSample (1.0f, 1.0f), 0.868f, 1.0e-6f);
+    EXPECT_NEAR (Saturator::shapeSample (0.1f, 10.0f), 0.2566f, 1.0e-4f);
+
+    for (float drive : {0.001f, 0.3f, 1.0f, 2.5f, 5.0f, 7.0f, 10.0f})
+        for (float x = -2.0f; x <= 2.0f; x += 0.0625f)
+            EXPECT_NEAR (Saturator::shapeSample (x, drive), referenceShaper (x, drive), 2.0e-6f)
+                << "drive " << drive << ", x " << x;
+}
+
+TEST (SaturatorShaper, CompensationStopsFallingAtDriveFive)
+{
+    // A full-scale input comes out at exactly the compensation factor.
+    EXPECT_FLOAT_EQ (Saturator::shapeSample (1.0f, 2.5f), 0.67f);
+    EXPECT_FLOAT_EQ (Saturator::shapeSample (1.0f, 5.0f), 0.34f);
+    EXPECT_FLOAT_EQ (Saturator::shapeSample (1.0f, 10.0f), 0.34f);
+    EXPECT_FLOAT_EQ (Saturator::shapeSample (-1.0f, 10.0f), -0.34f);
+
+    // At the minimum drive the shaper is a plain gain of 1 - 0.001 / 5 * 0.66.
+    for (float x : {-1.0f, -0.25f, 0.001f, 0.5f, 1.0f})
+        EXPECT_NEAR (Saturator::shapeSample (x, Saturator::minimumDrive), x * 0.999868f, 1.0e-6f);
+}
+
+TEST (SaturatorShaper, BlockGivesExactlyThePerSampleValues)
+{
+    // An odd length from an odd offset, so the vector loop's head and tail both run.
+    std::vector<float> samples (1030);
+
+    for (float drive : {0.001f, 0.5f, 1.0f, 4.99f, 5.0f, 10.0f})
+    {
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = 2.5f * std::sin (0.37f * float (i)) * std::cos (0.011f * float (i));
+
+        const auto original = samples;
+        Saturator::shapeBlock (samples.data() + 1, 1027, drive);
+
+        EXPECT_EQ (samples[0], original[0]);
+        EXPECT_EQ (samples[1028], original[1028]);
+
+        for (size_t i = 1; i < 1028; ++i)
+            ASSERT_EQ (samples[i], Saturator::shapeSample (original[i], drive)) << "drive " << drive << ", index " << i;
+    }
+}
+
+TEST (Saturator, DriveHasAFloor)
+{
+    Saturator saturator;
+
+    for (auto [requested, expected] :
+         {std::pair{0.0f, 0.001f}, {-3.0f, 0.001f}, {0.001f, 0.001f}, {0.0011f, 0.0011f}, {7.0f, 7.0f}})
+    {
+        saturator.setDrive (requested);
+        EXPECT_EQ (saturator.getDrive(), expected) << requested;
+    }
+
+    saturator.prepare (blockSize, 1, sampleRate, 0.0f);
+    EXPECT_EQ (saturator.getDrive(), Saturator::minimumDrive);
+}
+
+TEST (Saturator, OversamplingFactorChoice)
+{
+    struct Case
+    {
+        float oversampling, offlineQuality;
+        bool nonRealtime;
+        int expected;
+    };
+
+    const Case cases[] = {
+        {0.0f, 0.0f, false, 1},
+        {1.0f, 0.0f, false, 2},
+        {2.0f, 0.0f, false, 4},
+        {3.0f, 0.0f, false, 8},
+        {4.0f, 0.0f, false, 16},
+        {4.0f, 0.0f, true, 16},
+        {4.0f, 1.0f, false, 16},
+        {1.0f, 1.0f, true, 16},
+        {1.0f, 1.0f, false, 2},
+        {0.0f, 1.0f, true, 16},
+        {3.0f, 0.0f, true, 8},
+        {0.0f, 0.0f, true, 1},
+        // Raw values between the choice indexes round to the nearer index.
+        {0.49f, 0.0f, false, 1},
+        {0.51f, 0.0f, false, 2},
+        {3.51f, 0.0f, false, 16},
+        {2.0f, 0.5f, true, 4},
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (chooseOversamplingFactor (c.oversampling, c.offlineQuality, c.nonRealtime), c.expected)
+            << "oversampling " << c.oversampling << ", offline quality " << c.offlineQuality << ", non-realtime "
+            << c.nonRealtime;
+}
+
+TEST (Saturator, ReportedLatencyIsTheSumOfBothOversamplersRoundedOnce)
+{
+    Saturator mid, side;
+    EXPECT_EQ (mid.getLatencyForFactor (1), 0.0f);
+    EXPECT_EQ (Saturator::combinedLatencyInSamples (mid, side, 1), 0);
+
+    float previous = 0.0f;
+    bool roundingOnceMatters = false;
+
+    for (int factor : {2, 4, 8, 16})
+    {
+        const float single = mid.getLatencyForFactor (factor);
+        SCOPED_TRACE (testing::Message() << factor << "x: one oversampler " << single << " samples");
+
+        EXPECT_GT (single, previous);
+        EXPECT_EQ (side.getLatencyForFactor (factor), single);
+        EXPECT_EQ (Saturator::combinedLatencyInSamples (mid, side, factor), juce::roundToInt (2.0f * single));
+        roundingOnceMatters = roundingOnceMatters || juce::roundToInt (2.0f * single) != 2 * juce::roundToInt (single);
+        previous = single;
+    }
+
+    // The framework's half-band IIR designs have fractional latencies (about 2.34, 3.42, 3.82 and
+    // 4.03 samples for 2x to 16x): rounded once, 2x reports 5 samples and 4x 7, where rounding each
+    // oversampler first would say 4 and 6.
+    EXPECT_TRUE (roundingOnceMatters);
+}
+
+TEST (Saturator, TwoSaturatorsInSeriesDelayBothChannelsByTheSumOfTheirLatencies)
+{
+    // At the minimum drive the stage is linear, so the extra phase of a low sine against the same
+    // chain without oversampling is the oversamplers' delay.
+    constexpr double frequency = 200.0;
+    constexpr int settleBlocks = 40;
+    constexpr int measuredBlocks = 150;
+
+    const auto correlationAfterChain = [&] (int factor, int channel)
+    {
+        Saturator mid, side;
+        mid.prepare (blockSize, factor, sampleRate, 0.0f);
+        side.prepare (blockSize, factor, sampleRate, 0.0f);
+
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        std::complex<double> correlation;
+        const double omega = juce::MathConstants<double>::twoPi * frequency / sampleRate;
+
+        for (int block = 0; block < settleBlocks + measuredBlocks; ++block)
+        {
+            for (int i = 0; i < blockSize; ++i)
+                for (int c = 0; c < 2; ++c)
+                    buffer.setSample (c, i, 0.5f * float (std::sin (omega * (block * blockSize + i))));
+
+            mid.process (buffer, 0);
+            side.process (buffer, 1);
+
+            if (block >= settleBlocks)
+                for (int i = 0; i < blockSize; ++i)
+                    correlation +=
+                        double (buffer.getSample (channel, i)) * std::polar (1.0, -omega * (block * blockSize + i));
+        }
+
+        return correlation;
+    };
+
+    for (int factor : {2, 4, 8, 16})
+    {
+        for (int channel : {0, 1})
+        {
+            Saturator reference;
+            const double expected = 2.0 * reference.getLatencyForFactor (factor);
+            const double omega = juce::MathConstants<double>::twoPi * frequency / sampleRate;
+            const auto phaseDifference =
+                std::arg (correlationAfterChain (1, channel) * std::conj (correlationAfterChain (factor, channel)));
+            const double measured = phaseDifference / omega;
+            EXPECT_NEAR (measured, expected, 0.05) << factor << "x, channel " << channel;
+        }
+    }
+}
+
+TEST (Saturator, NewFactorTakesEffectAtTheNextBlock)
+{
+    Saturator saturator;
+    saturator.prepare (blockSize, 4, sampleRate, 1.0f);
+    EXPECT_EQ (saturator.getRequestedFactor(), 4);
+    EXPECT_EQ (saturator.getCurrentFactor(), 1);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    fillBlock (buffer, 0);
+    saturator.process (buffer, 0);
+    EXPECT_EQ (saturator.getCurrentFactor(), 4);
+
+    saturator.setRequestedFactor (16);
+    EXPECT_EQ (saturator.getCurrentFactor(), 4);
+    saturator.process (buffer, 0);
+    EXPECT_EQ (saturator.getCurrentFactor(), 16);
+}
+
+TEST (Saturator, ReturningToAFactorStartsItsOversamplerFromSilence)
+{
+    juce::AudioBuffer<float> buffer (2, blockSize);
+
+    Saturator saturator;
+    saturator.prepare (blockSize, 4, sampleRate, 8.0f);
+
+    for (int block = 0; block < 4; ++block)
+    {
+        fillBlock (buffer, block * blockSize);
+        saturator.process (buffer, 0);
+    }
+
+    // Leave 4x in the middle of a loud signal, then let the base-rate filters ring out at 2x.
+    saturator.setRequestedFactor (2);
+
+    for (int block = 0; block < 100; ++block)
+    {
+        buffer.clear();
+        saturator.process (buffer, 0);
+    }
+
+    saturator.setRequestedFactor (4);
+    juce::AudioBuffer<float> probe (2, blockSize);
+    fillBlock (probe, 0);
+    buffer.makeCopyOf (probe);
+    saturator.process (buffer, 0);
+
+    Saturator fresh;
+    fresh.prepare (blockSize, 4, sampleRate, 8.0f);
+    fresh.process (probe, 0);
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < blockSize; ++i)
+            ASSERT_EQ (buffer.getSample (channel, i), probe.getSample (channel, i))
+                << "channel " << channel << ", sample " << i;
+}
+
+TEST (Saturator, BlocksLongerThanPreparedAreProcessedInPieces)
+{
+    constexpr int longBlock = 1500;
+
+    for (int factor : {2, 16})
+    {
+        Saturator small, large;
+        small.prepare (256, factor, sampleRate, 6.0f);
+        large.prepare (longBlock, factor, sampleRate, 6.0f);
+
+        juce::AudioBuffer<float> a (2, longBlock), b (2, longBlock);
+        fillBlock (a, 0);
+        b.makeCopyOf (a);
+
+        small.process (a, 1);
+        large.process (b, 1);
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < longBlock; ++i)
+                ASSERT_FLOAT_EQ (a.getSample (channel, i), b.getSample (channel, i))
+                    << factor << "x, channel " << channel << ", sample " << i;
+    }
+}
+
+TEST (Saturator, MonoBufferIsOversampledLikeTheFirstChannelOfAStereoOne)
+{
+    // A mono bus hands the first saturator a one-channel buffer; the oversampler is built for two.
+    Saturator monoSaturator, stereoSaturator;
+    monoSaturator.prepare (blockSize, 8, sampleRate, 4.0f);
+    stereoSaturator.prepare (blockSize, 8, sampleRate, 4.0f);
+
+    juce::AudioBuffer<float> mono (1, blockSize), stereo (2, blockSize);
+
+    for (int block = 0; block < 3; ++block)
+    {
+        fillBlock (stereo, block * blockSize);
+        mono.copyFrom (0, 0, stereo, 0, 0, blockSize);
+
+        monoSaturator.process (mono, 0);
+        stereoSaturator.process (stereo, 0);
+
+        for (int i = 0; i < blockSize; ++i)
+            ASSERT_EQ (mono.getSample (0, i), stereo.getSample (0, i)) << "block " << block << ", sample " << i;
+    }
+}
+
+TEST (Saturator, WithoutOversamplingTheOtherChannelIsUntouched)
+{
+    Saturator saturator;
+    saturator.prepare (blockSize, 1, sampleRate, 5.0f);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    fillBlock (buffer, 0);
+    juce::AudioBuffer<float> original;
+    original.makeCopyOf (buffer);
+
+    saturator.process (buffer, 0);
+
+    for (int i = 0; i < blockSize; ++i)
+        ASSERT_EQ (buffer.getSample (1, i), original.getSample (1, i));
+
+    EXPECT_GT (std::abs (buffer.getSample (0, 100) - original.getSample (0, 100)), 0.01f);
+}
+
+TEST (Saturator, ProcessingAndSwitchingFactorsAllocateNothing)
+{
+    Saturator saturator;
+    saturator.prepare (blockSize, 1, sampleRate, 3.0f);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::AudioBuffer<float> shortBuffer (2, 37);
+
+    ScopedAllocationCounter allocations;
+
+    int block = 0;
+
+    for (int factor : {1, 2, 4, 8, 16, 2, 16, 1, 8, 4, 1})
+    {
+        saturator.setRequestedFactor (factor);
+
+        for (int repeat = 0; repeat < 3; ++repeat, ++block)
+        {
+            fillBlock (buffer, block * blockSize);
+            saturator.setDrive (float (block % 10));
+            saturator.process (buffer, block % 2);
+        }
+
+        saturator.process (shortBuffer, 0);
+        EXPECT_EQ (saturator.getCurrentFactor(), factor);
+    }
+
+    EXPECT_EQ (allocations.getNumHeapOperations(), 0u);
+}
