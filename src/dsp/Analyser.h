@@ -177,7 +177,7 @@ private:
 
     juce::WaitableEvent dataReady;
     juce::CriticalSection pathLock;
-    std::atomic<float> sampleRate{0.0f};
+    std::atomic<float> sampleRate{ 0.0f };
 
     juce::dsp::FFT fft;
     juce::dsp::WindowingFunction<Type> window;
@@ -187,7 +187,7 @@ private:
 
     juce::AbstractFifo fifo;
     juce::AudioBuffer<Type> fifoBuffer;
-    std::atomic<bool> newData{false};
+    std::atomic<bool> newData{ false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Analyser)
 };

@@ -22,7 +22,7 @@ void Compressor::prepare (double newSampleRate, float thresholdDb, float ratio, 
     detector.prepare (sampleRate);
 
     publishedSettings.publish (
-        sanitised ({thresholdDb, ratio, attackMs, releaseMs, kneeWidthDb, newMakeupGain, newMix}));
+        sanitised ({ thresholdDb, ratio, attackMs, releaseMs, kneeWidthDb, newMakeupGain, newMix }));
 
     // The audio thread is not running, so this thread may take the reader's part here.
     makeupGainSetForNextSample = false;
@@ -36,7 +36,7 @@ void Compressor::setParameters (float thresholdDb, float ratio, float attackMs, 
                                 float newMakeupGain, float newMix) noexcept
 {
     publishedSettings.publish (
-        sanitised ({thresholdDb, ratio, attackMs, releaseMs, kneeWidthDb, newMakeupGain, newMix}));
+        sanitised ({ thresholdDb, ratio, attackMs, releaseMs, kneeWidthDb, newMakeupGain, newMix }));
 }
 
 void Compressor::setMakeupGain (float newMakeupGain) noexcept

@@ -63,6 +63,6 @@ private:
     bool makeupGainSetForNextSample = false;
     bool mixSetForNextSample = false;
 
-    std::atomic<float> detectorLevel{EnvelopeDetector::levelFloorDb};
-    std::atomic<float> gainReduction{1.0f};
+    std::atomic<float> detectorLevel{ EnvelopeDetector::levelFloorDb };
+    std::atomic<float> gainReduction{ 1.0f };
 };

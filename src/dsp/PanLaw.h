@@ -44,14 +44,14 @@ inline Contributions panLeftRight (float left, float right, float leftPan, float
 {
     const float leftShare = std::abs (leftPan) * 0.01f;
     const float rightShare = rightPan * 0.01f;
-    return {leftShare * left, (1.0f - leftShare) * left, (1.0f - rightShare) * right, rightShare * right};
+    return { leftShare * left, (1.0f - leftShare) * left, (1.0f - rightShare) * right, rightShare * right };
 }
 
 // Output pair: the side contribution is subtracted on the right in M-S mode (M - S), added in
 // L-R mode.
 inline StereoSample decode (const Contributions& c, bool midSideMode) noexcept
 {
-    return {c.channel0Left + c.channel1Left,
-            midSideMode ? c.channel0Right - c.channel1Right : c.channel0Right + c.channel1Right};
+    return { c.channel0Left + c.channel1Left,
+             midSideMode ? c.channel0Right - c.channel1Right : c.channel0Right + c.channel1Right };
 }
 } // namespace PanLaw

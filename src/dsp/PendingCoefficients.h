@@ -40,5 +40,5 @@ public:
 private:
     juce::SpinLock lock;
     juce::IIRCoefficients pending;
-    std::atomic<bool> hasPending{false};
+    std::atomic<bool> hasPending{ false };
 };

@@ -66,7 +66,7 @@ private:
     double sampleRate = 0.0;
     int maximumBlockSize = 0;
     int currentFactor = 1;
-    std::atomic<int> requestedFactor{1};
+    std::atomic<int> requestedFactor{ 1 };
 
     std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, numOversamplers> oversamplers;
 

@@ -49,7 +49,7 @@ private:
 
     std::array<T, 3> slots;
     std::uint32_t frontIndex = 0;
-    std::atomic<std::uint32_t> middle{1};
+    std::atomic<std::uint32_t> middle{ 1 };
     std::uint32_t backIndex = 2;
     juce::SpinLock writerLock;
 };

@@ -20,6 +20,7 @@ MoxduovexAudioProcessor::MoxduovexAudioProcessor() :
 
     // Must follow the last parameter.
     parameters.state = juce::ValueTree (StateProperties::stateType);
+    createSmoothers();
 
     const auto dataFolder = ProductFolders::productDataFolder();
     const auto presetFolder = ProductFolders::presetsFolder();
@@ -32,9 +33,17 @@ MoxduovexAudioProcessor::MoxduovexAudioProcessor() :
 
     setInitialStateProperties();
     loadSettings();
+
+    // Display coefficients are computed on the message thread when first asked for.
+    for (auto& outdated : bandDisplayOutdated)
+        outdated.store (true);
 }
 
-MoxduovexAudioProcessor::~MoxduovexAudioProcessor() = default;
+MoxduovexAudioProcessor::~MoxduovexAudioProcessor()
+{
+    midAnalyser.stopThread (1000);
+    sideAnalyser.stopThread (1000);
+}
 
 void MoxduovexAudioProcessor::createParameters()
 {
@@ -132,23 +141,6 @@ bool MoxduovexAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts
 
     return layouts.getMainInputChannelSet() == output;
 }
-
-//==============================================================================
-void MoxduovexAudioProcessor::prepareToPlay (double, int) {}
-
-void MoxduovexAudioProcessor::releaseResources() {}
-
-void MoxduovexAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
-{
-    for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
-        buffer.clear (channel, 0, buffer.getNumSamples());
-}
-
-void MoxduovexAudioProcessor::parameterChanged (const juce::String&, float) {}
-
-void MoxduovexAudioProcessor::resetSmoothingState() {}
-void MoxduovexAudioProcessor::updateBandAudio (int) {}
-void MoxduovexAudioProcessor::updateBandDisplay (int) {}
 
 //==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new MoxduovexAudioProcessor(); }

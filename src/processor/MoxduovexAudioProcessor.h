@@ -1,11 +1,18 @@
 #pragma once
 
+#include "dsp/Analyser.h"
+#include "dsp/Compressor.h"
 #include "dsp/EqBandDisplay.h"
+#include "dsp/Saturator.h"
+#include "processor/BroadcastRelay.h"
+#include "processor/GoniometerStore.h"
 #include "processor/LogFrequencyText.h"
 #include "processor/ParameterLayout.h"
+#include "processor/PeakFeed.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
 #include <vector>
 
@@ -59,9 +66,44 @@ public:
     bool saveSettings();
 
     // Every smoother, ramp and per-parameter value jumps to the current raw values without ramping.
+    // Not concurrent with processBlock: other threads use requestSmoothingReset().
     void resetSmoothingState();
+    // Asks the audio thread to reset the smoothing state and redesign every band before its next block.
+    void requestSmoothingReset() noexcept;
+
+    // Designs a band's audio coefficients from its smoothed values and installs them. Audio thread,
+    // or while processBlock cannot run; other threads use requestBandAudioUpdate().
     void updateBandAudio (int band);
+    void requestBandAudioUpdate (int band) noexcept;
+    // The band's display coefficients from its raw values. Computed at once on the message thread;
+    // elsewhere the band is marked and getBandDisplay() computes it on the message thread.
     void updateBandDisplay (int band);
+    // Message thread: the band's record with display coefficients that follow the latest values.
+    const EqBandDisplay& getBandDisplay (int band);
+    // The rate the response display designs and evaluates at: the prepared rate, or 44.1 kHz while
+    // the processor has not been prepared yet (an editor may open before that).
+    double getDisplaySampleRate() const noexcept
+    {
+        const auto rate = sampleRate.load (std::memory_order_relaxed);
+        return rate > 0.0 ? rate : 44100.0;
+    }
+    // The control-tick check: redesigns every band whose smoothed Freq, Q or Gain moved.
+    void checkEqChanges();
+
+    // Chooses the oversampling factor for both saturators and reports the latency.
+    void applyOversamplingChoice();
+    int chooseOversamplingFactor() const;
+
+    // Message thread: the largest sample since the previous call (0 when nothing came), per feed.
+    float takeMeterPeakMid() noexcept { return meterPeakMid.take(); }
+    float takeMeterPeakSide() noexcept { return meterPeakSide.take(); }
+    float takeMeterPeakLeft() noexcept { return meterPeakLeft.take(); }
+    float takeMeterPeakRight() noexcept { return meterPeakRight.take(); }
+    // Message thread: the output pairs collected since the previous snapshot; false when none.
+    bool takeGoniometerSnapshot (std::vector<std::pair<double, double>>& destination)
+    {
+        return goniometerStore.takeSnapshot (destination);
+    }
 
     //==============================================================================
     juce::AudioProcessorValueTreeState parameters;
@@ -72,6 +114,32 @@ public:
     juce::Array<bool> isSmoothedParameter;
 
     std::vector<EqBandDisplay> eqBandDisplays;
+
+    //==============================================================================
+    // Signal chain. Written by prepareToPlay and the audio thread; other threads hand over targets
+    // and requests through the atomics below.
+    std::atomic<double> sampleRate{ 0.0 };
+    double previousSampleRate = 0.0;
+    int controlInterval = 1;
+    int maximumBlockSize = 0;
+
+    using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+    juce::OwnedArray<Smoother> parameterSmoothers;
+    juce::Array<float> smoothedValues;
+    juce::Array<float> appliedEqValues;
+
+    Smoother globalBypassRamp, midBypassRamp, sideBypassRamp, midEqBypassRamp, sideEqBypassRamp,
+        midCompressorBypassRamp, sideCompressorBypassRamp, midSoloGainRamp, sideSoloGainRamp;
+
+    juce::AudioBuffer<float> dryBuffer, preMidBuffer, preSideBuffer, analyserFeedMid, analyserFeedSide;
+
+    std::array<juce::IIRFilter, EqBands::numBands> eqFilters;
+
+    Compressor midCompressor, sideCompressor;
+    Saturator midSaturator, sideSaturator;
+
+    PeakFeed meterPeakMid, meterPeakSide, meterPeakLeft, meterPeakRight;
+    GoniometerStore goniometerStore;
 
     // Creation indexes of the parameters outside the band block, recorded as they are created.
     int bypassGlobalIndex = -1;
@@ -109,11 +177,52 @@ public:
     juce::String presetsFolder;
     juce::String productDataFolder;
 
+    // Declared last: constructed last and destroyed first.
+    Analyser<float> midAnalyser, sideAnalyser;
+
 private:
     void createParameters();
     void recordIndexMembers();
     void setInitialStateProperties();
     void loadSettings();
+
+    void createSmoothers();
+    void prepareSignalChain (double newSampleRate, int maximumExpectedSamplesPerBlock);
+    void processSubBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+    void controlTick();
+    void applyPendingRequests();
+    // The seven values of a compressor's parameters, converted for the Compressor.
+    Compressor::Settings compressorSettings (int channel) const noexcept;
+    float smoothed (int index) const noexcept;
+    float raw (int index) const noexcept
+    {
+        return rawParameterValues.getUnchecked (index)->load (std::memory_order_relaxed);
+    }
+    void sendMessage (const char* message);
+
+    // Targets set by parameterChanged on any thread, applied by the audio thread at its control ticks.
+    std::array<std::atomic<float>, ParameterLayout::numParameters> smootherTargets{};
+    enum RampIndex
+    {
+        globalBypass,
+        midBypass,
+        sideBypass,
+        midEqBypass,
+        sideEqBypass,
+        midCompressorBypass,
+        sideCompressorBypass,
+        midSoloGain,
+        sideSoloGain,
+        numRamps
+    };
+    std::array<Smoother*, numRamps> ramps{};
+    std::array<std::atomic<float>, numRamps> rampTargets{};
+    std::array<std::atomic<bool>, EqBands::numBands> bandAudioUpdateRequested{};
+    std::array<std::atomic<bool>, EqBands::numBands> bandDisplayOutdated{};
+    std::atomic<bool> smoothingResetRequested{ false };
+
+    BroadcastRelay broadcastRelay{ *this };
+
     void completeIncomingState (juce::XmlElement& incoming) const;
     juce::File getSettingsFile() const;
 

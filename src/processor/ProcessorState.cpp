@@ -52,12 +52,11 @@ void MoxduovexAudioProcessor::setStateInformation (const void* data, int sizeInB
         }
     }
 
-    resetSmoothingState();
+    // The restored values take effect at once, without gliding: the audio thread jumps every
+    // smoother and ramp and redesigns every band before its next block.
+    requestSmoothingReset();
 
-    for (int band = 0; band < EqBands::numBands; ++band)
-        updateBandAudio (band);
-
-    sendActionMessage (BroadcastMessages::stateInformationSet);
+    sendMessage (BroadcastMessages::stateInformationSet);
 }
 
 // The framework keeps a parameter's current value when its element is missing; a restored state
@@ -121,7 +120,7 @@ bool MoxduovexAudioProcessor::savePreset (const juce::String& path)
         return false;
     }
 
-    sendActionMessage (BroadcastMessages::presetSaved);
+    sendMessage (BroadcastMessages::presetSaved);
     return true;
 }
 
@@ -157,7 +156,7 @@ bool MoxduovexAudioProcessor::loadPreset (const juce::String& path)
     parameters.replaceState (juce::ValueTree::fromXml (*xml));
     parameters.state.setProperty (presetPath, path, nullptr);
 
-    sendActionMessage (BroadcastMessages::presetLoaded);
+    sendMessage (BroadcastMessages::presetLoaded);
     return true;
 }
 

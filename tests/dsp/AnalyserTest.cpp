@@ -55,7 +55,7 @@ juce::Point<float> highestPoint (const juce::Path& path)
 
     for (juce::Path::Iterator it (path); it.next();)
         if (it.y1 < highest.y)
-            highest = {it.x1, it.y1};
+            highest = { it.x1, it.y1 };
 
     return highest;
 }

@@ -43,7 +43,7 @@ TEST (PendingCoefficients, HandsOverTheNewestSetOnce)
 TEST (PendingCoefficients, ReaderNeverSeesAMixedSetAndEndsWithTheLastOne)
 {
     PendingCoefficients pending;
-    std::atomic<bool> writerDone{false};
+    std::atomic<bool> writerDone{ false };
 
     std::thread writer (
         [&]
@@ -80,7 +80,7 @@ TEST (PendingCoefficients, ReaderNeverSeesAMixedSetAndEndsWithTheLastOne)
 TEST (DisplayCoefficients, ReaderAlwaysGetsOneWholeSet)
 {
     DisplayCoefficients display;
-    std::atomic<bool> writerDone{false};
+    std::atomic<bool> writerDone{ false };
 
     std::thread writer (
         [&]
@@ -88,7 +88,7 @@ TEST (DisplayCoefficients, ReaderAlwaysGetsOneWholeSet)
             for (int number = 1; number <= numPublished; ++number)
             {
                 const auto value = double (number) + 0.5;
-                display.store ({value, value, value, value, value});
+                display.store ({ value, value, value, value, value });
             }
 
             writerDone = true;
@@ -133,7 +133,7 @@ TEST (TripleBuffer, ReaderSeesTheNewestValueOnlyAfterUpdate)
 TEST (TripleBuffer, ReaderNeverSeesATornValueFromConcurrentWriters)
 {
     TripleBuffer<Compressor::Settings> buffer;
-    std::atomic<int> writersDone{0};
+    std::atomic<int> writersDone{ 0 };
 
     // Two writers, as when the host's automation thread and the message thread both report changes.
     const auto writeNumbered = [&] (int first)
@@ -141,7 +141,7 @@ TEST (TripleBuffer, ReaderNeverSeesATornValueFromConcurrentWriters)
         for (int number = first; number <= numPublished; number += 2)
         {
             const auto v = static_cast<float> (number);
-            buffer.publish ({v, v, v, v, v, v, v});
+            buffer.publish ({ v, v, v, v, v, v, v });
         }
 
         ++writersDone;

@@ -46,14 +46,14 @@ TEST (Compressor, SettledReductionFollowsThresholdRatioAndKnee)
     };
 
     const Case cases[] = {
-        {"full-scale input at a 0 dB threshold", 0.0f, 4.0f, 0.0f, 0.0f, 0.0f},
-        {"10 dB over the threshold at 4:1", -30.0f, 4.0f, 0.0f, -20.0f, 7.5f},
-        {"inside the knee", -20.0f, 2.0f, 10.0f, -17.0f, 1.2f},
+        { "full-scale input at a 0 dB threshold", 0.0f, 4.0f, 0.0f, 0.0f, 0.0f },
+        { "10 dB over the threshold at 4:1", -30.0f, 4.0f, 0.0f, -20.0f, 7.5f },
+        { "inside the knee", -20.0f, 2.0f, 10.0f, -17.0f, 1.2f },
         // The knee runs from -7 dB to 0 dB (not +3 dB): slope 0.5 * 6 / 7.
-        {"knee cut off at full scale", -2.0f, 2.0f, 10.0f, -1.0f, 0.5f * 6.0f / 7.0f},
-        {"below the knee", -20.0f, 2.0f, 10.0f, -26.0f, 0.0f},
-        {"above the knee", -20.0f, 2.0f, 10.0f, -10.0f, 5.0f},
-        {"ratio 1", -60.0f, 1.0f, 0.0f, -10.0f, 0.0f},
+        { "knee cut off at full scale", -2.0f, 2.0f, 10.0f, -1.0f, 0.5f * 6.0f / 7.0f },
+        { "below the knee", -20.0f, 2.0f, 10.0f, -26.0f, 0.0f },
+        { "above the knee", -20.0f, 2.0f, 10.0f, -10.0f, 5.0f },
+        { "ratio 1", -60.0f, 1.0f, 0.0f, -10.0f, 0.0f },
     };
 
     for (const auto& c : cases)
@@ -216,7 +216,7 @@ TEST (Compressor, SettingsChangedFromAnotherThreadArriveWhole)
     compressor.prepare (sampleRate, -30.0f, 4.0f, 1.0f, 20.0f, 0.0f, 1.0f, 1.0f);
     settle (compressor, 0.1f);
 
-    std::atomic<bool> stop{false};
+    std::atomic<bool> stop{ false };
     std::thread writer (
         [&]
         {

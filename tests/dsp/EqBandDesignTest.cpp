@@ -29,9 +29,9 @@ void expectSameCoefficients (const juce::IIRCoefficients& actual, const juce::II
 
 TEST (EqBandDesign, PeakReachesItsGainAtTheCentreAndLeavesFarFrequenciesAlone)
 {
-    for (float frequency : {100.0f, 1000.0f, 10000.0f})
+    for (float frequency : { 100.0f, 1000.0f, 10000.0f })
     {
-        for (float gainDb : {-12.0f, -6.0f, 3.0f, 12.0f})
+        for (float gainDb : { -12.0f, -6.0f, 3.0f, 12.0f })
         {
             const auto c = EqBandDesign::makeCoefficients (EqBands::peak, frequency, 0.8f, gainDb, sampleRate);
             SCOPED_TRACE (testing::Message() << frequency << " Hz, " << gainDb << " dB");
@@ -74,11 +74,11 @@ TEST (EqBandDesign, ShelvesMapTheQRangeOntoPointTwoToTwoPointFive)
 
 TEST (EqBandDesign, ZeroGainPeakAndShelvesAreIdentity)
 {
-    for (int type : {EqBands::lowShelf, EqBands::peak, EqBands::highShelf})
+    for (int type : { EqBands::lowShelf, EqBands::peak, EqBands::highShelf })
     {
-        for (float frequency : {20.0f, 632.456f, 20000.0f})
+        for (float frequency : { 20.0f, 632.456f, 20000.0f })
         {
-            for (float q : {0.2f, 0.8f, 12.0f})
+            for (float q : { 0.2f, 0.8f, 12.0f })
             {
                 SCOPED_TRACE (testing::Message() << "type " << type << ", " << frequency << " Hz, Q " << q);
                 const auto c = EqBandDesign::makeCoefficients (type, frequency, q, 0.0f, sampleRate);
@@ -92,7 +92,7 @@ TEST (EqBandDesign, ZeroGainPeakAndShelvesAreIdentity)
 
 TEST (EqBandDesign, PassFiltersAreThreeDecibelsDownAtTheirFrequencyAndIgnoreGain)
 {
-    for (float frequency : {100.0f, 1000.0f, 10000.0f})
+    for (float frequency : { 100.0f, 1000.0f, 10000.0f })
     {
         SCOPED_TRACE (testing::Message() << frequency << " Hz");
         const auto highPass = EqBandDesign::makeCoefficients (EqBands::highPass, frequency, 0.707f, 0.0f, sampleRate);
@@ -114,14 +114,14 @@ TEST (EqBandDesign, UnknownTypesArePeaks)
 {
     const auto peak = EqBandDesign::makeCoefficients (EqBands::peak, 1000.0f, 2.0f, 6.0f, sampleRate);
 
-    for (int type : {-1, 5, 99})
+    for (int type : { -1, 5, 99 })
         expectSameCoefficients (EqBandDesign::makeCoefficients (type, 1000.0f, 2.0f, 6.0f, sampleRate), peak);
 }
 
 TEST (EqBandDesign, OnlyTheAudioDesignFloorsQ)
 {
     // The floor applies before the shelf mapping: a shelf asked for Q 0.05 uses shelfQ (0.2) = 0.2.
-    for (int type : {EqBands::highPass, EqBands::lowShelf, EqBands::peak, EqBands::highShelf, EqBands::lowPass})
+    for (int type : { EqBands::highPass, EqBands::lowShelf, EqBands::peak, EqBands::highShelf, EqBands::lowPass })
     {
         SCOPED_TRACE (testing::Message() << "type " << type);
         expectSameCoefficients (EqBandDesign::makeAudioCoefficients (type, 1000.0f, 0.05f, 6.0f, sampleRate),

@@ -24,15 +24,15 @@ TEST (PanLaw, OutputPairs)
     };
 
     const Case cases[] = {
-        {"M-S, centred pans restore the input", true, 0.3f, -0.7f, 0.0f, 0.0f, 0.3f, -0.7f},
-        {"M-S, Mid fully right", true, 1.0f, 1.0f, 100.0f, 0.0f, 0.0f, 1.0f},
-        {"M-S, Mid fully left", true, 1.0f, 1.0f, -100.0f, 0.0f, 1.0f, 0.0f},
-        {"M-S, Side half left", true, 1.0f, -1.0f, 0.0f, -50.0f, 1.0f, -0.5f},
-        {"M-S, Side half right", true, 1.0f, -1.0f, 0.0f, 50.0f, 0.5f, -1.0f},
-        {"L-R, defaults keep each side", false, 0.3f, -0.7f, -100.0f, 100.0f, 0.3f, -0.7f},
-        {"L-R, left input half across", false, 1.0f, 0.0f, -50.0f, 100.0f, 0.5f, 0.5f},
-        {"L-R, both at 0 swap the channels", false, 1.0f, 0.25f, 0.0f, 0.0f, 0.25f, 1.0f},
-        {"L-R, right input a quarter across", false, 0.0f, 1.0f, -100.0f, 75.0f, 0.25f, 0.75f},
+        { "M-S, centred pans restore the input", true, 0.3f, -0.7f, 0.0f, 0.0f, 0.3f, -0.7f },
+        { "M-S, Mid fully right", true, 1.0f, 1.0f, 100.0f, 0.0f, 0.0f, 1.0f },
+        { "M-S, Mid fully left", true, 1.0f, 1.0f, -100.0f, 0.0f, 1.0f, 0.0f },
+        { "M-S, Side half left", true, 1.0f, -1.0f, 0.0f, -50.0f, 1.0f, -0.5f },
+        { "M-S, Side half right", true, 1.0f, -1.0f, 0.0f, 50.0f, 0.5f, -1.0f },
+        { "L-R, defaults keep each side", false, 0.3f, -0.7f, -100.0f, 100.0f, 0.3f, -0.7f },
+        { "L-R, left input half across", false, 1.0f, 0.0f, -50.0f, 100.0f, 0.5f, 0.5f },
+        { "L-R, both at 0 swap the channels", false, 1.0f, 0.25f, 0.0f, 0.0f, 0.25f, 1.0f },
+        { "L-R, right input a quarter across", false, 0.0f, 1.0f, -100.0f, 75.0f, 0.25f, 0.75f },
     };
 
     for (const auto& c : cases)

@@ -41,7 +41,7 @@ TEST (SaturatorShaper, MatchesItsDefinition)
     EXPECT_NEAR (Saturator::shapeSample (1.0f, 1.0f), 0.868f, 1.0e-6f);
     EXPECT_NEAR (Saturator::shapeSample (0.1f, 10.0f), 0.2566f, 1.0e-4f);
 
-    for (float drive : {0.001f, 0.3f, 1.0f, 2.5f, 5.0f, 7.0f, 10.0f})
+    for (float drive : { 0.001f, 0.3f, 1.0f, 2.5f, 5.0f, 7.0f, 10.0f })
         for (float x = -2.0f; x <= 2.0f; x += 0.0625f)
             EXPECT_NEAR (Saturator::shapeSample (x, drive), referenceShaper (x, drive), 2.0e-6f)
                 << "drive " << drive << ", x " << x;
@@ -56,7 +56,7 @@ TEST (SaturatorShaper, CompensationStopsFallingAtDriveFive)
     EXPECT_FLOAT_EQ (Saturator::shapeSample (-1.0f, 10.0f), -0.34f);
 
     // At the minimum drive the shaper is a plain gain of 1 - 0.001 / 5 * 0.66.
-    for (float x : {-1.0f, -0.25f, 0.001f, 0.5f, 1.0f})
+    for (float x : { -1.0f, -0.25f, 0.001f, 0.5f, 1.0f })
         EXPECT_NEAR (Saturator::shapeSample (x, Saturator::minimumDrive), x * 0.999868f, 1.0e-6f);
 }
 
@@ -65,7 +65,7 @@ TEST (SaturatorShaper, BlockGivesExactlyThePerSampleValues)
     // An odd length from an odd offset, so the vector loop's head and tail both run.
     std::vector<float> samples (1030);
 
-    for (float drive : {0.001f, 0.5f, 1.0f, 4.99f, 5.0f, 10.0f})
+    for (float drive : { 0.001f, 0.5f, 1.0f, 4.99f, 5.0f, 10.0f })
     {
         for (size_t i = 0; i < samples.size(); ++i)
             samples[i] = 2.5f * std::sin (0.37f * float (i)) * std::cos (0.011f * float (i));
@@ -86,7 +86,7 @@ TEST (Saturator, DriveHasAFloor)
     Saturator saturator;
 
     for (auto [requested, expected] :
-         {std::pair{0.0f, 0.001f}, {-3.0f, 0.001f}, {0.001f, 0.001f}, {0.0011f, 0.0011f}, {7.0f, 7.0f}})
+         { std::pair{ 0.0f, 0.001f }, { -3.0f, 0.001f }, { 0.001f, 0.001f }, { 0.0011f, 0.0011f }, { 7.0f, 7.0f } })
     {
         saturator.setDrive (requested);
         EXPECT_EQ (saturator.getDrive(), expected) << requested;
@@ -106,23 +106,23 @@ TEST (Saturator, OversamplingFactorChoice)
     };
 
     const Case cases[] = {
-        {0.0f, 0.0f, false, 1},
-        {1.0f, 0.0f, false, 2},
-        {2.0f, 0.0f, false, 4},
-        {3.0f, 0.0f, false, 8},
-        {4.0f, 0.0f, false, 16},
-        {4.0f, 0.0f, true, 16},
-        {4.0f, 1.0f, false, 16},
-        {1.0f, 1.0f, true, 16},
-        {1.0f, 1.0f, false, 2},
-        {0.0f, 1.0f, true, 16},
-        {3.0f, 0.0f, true, 8},
-        {0.0f, 0.0f, true, 1},
+        { 0.0f, 0.0f, false, 1 },
+        { 1.0f, 0.0f, false, 2 },
+        { 2.0f, 0.0f, false, 4 },
+        { 3.0f, 0.0f, false, 8 },
+        { 4.0f, 0.0f, false, 16 },
+        { 4.0f, 0.0f, true, 16 },
+        { 4.0f, 1.0f, false, 16 },
+        { 1.0f, 1.0f, true, 16 },
+        { 1.0f, 1.0f, false, 2 },
+        { 0.0f, 1.0f, true, 16 },
+        { 3.0f, 0.0f, true, 8 },
+        { 0.0f, 0.0f, true, 1 },
         // Raw values between the choice indexes round to the nearer index.
-        {0.49f, 0.0f, false, 1},
-        {0.51f, 0.0f, false, 2},
-        {3.51f, 0.0f, false, 16},
-        {2.0f, 0.5f, true, 4},
+        { 0.49f, 0.0f, false, 1 },
+        { 0.51f, 0.0f, false, 2 },
+        { 3.51f, 0.0f, false, 16 },
+        { 2.0f, 0.5f, true, 4 },
     };
 
     for (const auto& c : cases)
@@ -140,7 +140,7 @@ TEST (Saturator, ReportedLatencyIsTheSumOfBothOversamplersRoundedOnce)
     float previous = 0.0f;
     bool roundingOnceMatters = false;
 
-    for (int factor : {2, 4, 8, 16})
+    for (int factor : { 2, 4, 8, 16 })
     {
         const float single = mid.getLatencyForFactor (factor);
         SCOPED_TRACE (testing::Message() << factor << "x: one oversampler " << single << " samples");
@@ -194,9 +194,9 @@ TEST (Saturator, TwoSaturatorsInSeriesDelayBothChannelsByTheSumOfTheirLatencies)
         return correlation;
     };
 
-    for (int factor : {2, 4, 8, 16})
+    for (int factor : { 2, 4, 8, 16 })
     {
-        for (int channel : {0, 1})
+        for (int channel : { 0, 1 })
         {
             Saturator reference;
             const double expected = 2.0 * reference.getLatencyForFactor (factor);
@@ -269,7 +269,7 @@ TEST (Saturator, BlocksLongerThanPreparedAreProcessedInPieces)
 {
     constexpr int longBlock = 1500;
 
-    for (int factor : {2, 16})
+    for (int factor : { 2, 16 })
     {
         Saturator small, large;
         small.prepare (256, factor, sampleRate, 6.0f);
@@ -341,7 +341,7 @@ TEST (Saturator, ProcessingAndSwitchingFactorsAllocateNothing)
 
     int block = 0;
 
-    for (int factor : {1, 2, 4, 8, 16, 2, 16, 1, 8, 4, 1})
+    for (int factor : { 1, 2, 4, 8, 16, 2, 16, 1, 8, 4, 1 })
     {
         saturator.setRequestedFactor (factor);
 

@@ -15,15 +15,15 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     file.replaceWithData (data, size);
     const auto before = processor.parameters.copyState().toXmlString();
 
-    if (! processor.loadPreset (file.getFullPathName()))
+    if (!processor.loadPreset (file.getFullPathName()))
         if (processor.parameters.copyState().toXmlString() != before)
             std::abort();
 
-    if (! processor.parameters.state.getType().toString().equalsIgnoreCase ("MoxDuovex"))
+    if (!processor.parameters.state.getType().toString().equalsIgnoreCase ("MoxDuovex"))
         std::abort();
 
     for (auto* raw : processor.rawParameterValues)
-        if (! std::isfinite (raw->load()))
+        if (!std::isfinite (raw->load()))
             std::abort();
 
     return 0;

@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     auto settings = SettingsFile::makeDefaults();
     SettingsFile::mergeFromFile (settings, file);
 
-    if (settings.getNumChildren() != 2 || ! settings.getChild (0).hasType (SettingsFile::scale)
-        || ! settings.getChild (1).hasType (SettingsFile::useOpenGL))
+    if (settings.getNumChildren() != 2 || !settings.getChild (0).hasType (SettingsFile::scale) ||
+        !settings.getChild (1).hasType (SettingsFile::useOpenGL))
         std::abort();
 
     return 0;

@@ -12,15 +12,15 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     FuzzSupport::initialiseOnce();
     static auto& processor = *new MoxduovexAudioProcessor(); // lives as long as the process
 
-    processor.setStateInformation (data, (int) std::min (size, (size_t) 1 << 24));
+    processor.setStateInformation (data, (int)std::min (size, (size_t)1 << 24));
 
     for (auto* raw : processor.rawParameterValues)
-        if (! std::isfinite (raw->load()))
+        if (!std::isfinite (raw->load()))
             std::abort();
 
     juce::MemoryBlock saved, savedAgain;
     processor.getStateInformation (saved);
-    processor.setStateInformation (saved.getData(), (int) saved.getSize());
+    processor.setStateInformation (saved.getData(), (int)saved.getSize());
     processor.getStateInformation (savedAgain);
     if (saved != savedAgain)
         std::abort();

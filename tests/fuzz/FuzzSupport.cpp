@@ -9,7 +9,8 @@ namespace FuzzSupport
 {
 void initialiseOnce()
 {
-    static const bool initialised = [] {
+    static const bool initialised = []
+    {
         std::string home = "/tmp/moxduovex-fuzz-XXXXXX";
         if (mkdtemp (home.data()) == nullptr)
             std::abort();
@@ -18,10 +19,10 @@ void initialiseOnce()
         // Kept for the life of the process: fuzzers end with exit(), and tearing the framework down
         // under the targets' static objects only adds noise.
         static auto* juceInitialiser = new juce::ScopedJuceInitialiser_GUI();
-        (void) juceInitialiser;
+        (void)juceInitialiser;
         return true;
     }();
-    (void) initialised;
+    (void)initialised;
 }
 } // namespace FuzzSupport
 

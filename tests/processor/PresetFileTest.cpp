@@ -38,7 +38,7 @@ TEST_F (PresetFiles, SavedFileHoldsTheSoundAndNothingElse)
     const auto file = presetFile ("Warm Bass");
 
     ASSERT_TRUE (processor.savePreset (file.getFullPathName()));
-    EXPECT_EQ (recorder.take(), juce::StringArray ("PresetSaved"));
+    EXPECT_EQ (recorder.take().joinIntoString (","), "PresetSaved");
     EXPECT_EQ (processor.parameters.state["presetName"].toString(), "Warm Bass");
     EXPECT_EQ (processor.parameters.state["presetPath"].toString(), file.getFullPathName());
 
@@ -94,7 +94,9 @@ TEST_F (PresetFiles, LoadingBringsTheSoundBackAndKeepsWorkingSettings)
     EXPECT_EQ (state["knobsLinked"].toString(), "linked");
     EXPECT_EQ (state["presetName"].toString(), "Snapshot");
     EXPECT_EQ (state["presetPath"].toString(), file.getFullPathName());
-    EXPECT_EQ (recorder.take(), juce::StringArray ("PresetLoaded"));
+    const auto messages = recorder.take();
+    EXPECT_EQ (messages.indexOf ("PresetLoaded"), messages.size() - 1);
+    EXPECT_EQ (messages.indexOf ("PresetSaved"), -1);
 }
 
 TEST_F (PresetFiles, HandEditedPresets)

@@ -25,6 +25,14 @@ void setEveryParameter (MoxduovexAudioProcessor& processor, juce::Random& random
         parameter->setValueNotifyingHost (random.nextFloat());
 }
 
+int countOf (const juce::StringArray& messages, const char* message)
+{
+    int count = 0;
+    for (auto& m : messages)
+        count += m == message ? 1 : 0;
+    return count;
+}
+
 std::vector<float> rawValues (MoxduovexAudioProcessor& processor)
 {
     std::vector<float> values;
@@ -83,7 +91,9 @@ TEST (StateChunk, RoundTripsEveryParameterAndTheFourProperties)
     EXPECT_EQ (processor.parameters.state["presetPath"].toString(), "/somewhere/Saved.moxp");
     EXPECT_EQ (processor.parameters.state["activePanel"].toString(), "compressors");
     EXPECT_EQ (processor.parameters.state["knobsLinked"].toString(), "linked");
-    EXPECT_EQ (recorder.take(), juce::StringArray ("StateInformationSet"));
+    const auto messages = recorder.take();
+    EXPECT_EQ (countOf (messages, "StateInformationSet"), 1);
+    EXPECT_EQ (messages[messages.size() - 1], "StateInformationSet");
 
     // Saving again gives the same bytes, and a second instance restores the same values.
     EXPECT_EQ (chunkOf (processor), saved);
@@ -156,7 +166,7 @@ TEST (StateChunk, RestoringTheSameChunkTwiceChangesNothingTheSecondTime)
     ChangeCounter counter (processor);
     processor.setStateInformation (chunk.getData(), (int)chunk.getSize());
     EXPECT_EQ (counter.changes, 0);
-    EXPECT_EQ (recorder.take(), juce::StringArray ("StateInformationSet"));
+    EXPECT_EQ (recorder.take().joinIntoString (","), "StateInformationSet");
 }
 
 TEST (StateChunk, BadChunksAreIgnoredWholeAndStillAnnounced)
@@ -201,12 +211,14 @@ TEST (StateChunk, BadChunksAreIgnoredWholeAndStillAnnounced)
         { "binary garbage", garbage },
     };
 
+    recorder.take();
+
     for (const auto& [name, chunk] : chunks)
     {
         processor.setStateInformation (chunk.getData(), (int)chunk.getSize());
         EXPECT_EQ (rawValues (processor), before) << name;
         EXPECT_EQ (processor.parameters.copyState().toXmlString(), stateBefore) << name;
-        EXPECT_EQ (recorder.take (5), juce::StringArray ("StateInformationSet")) << name;
+        EXPECT_EQ (recorder.take (5).joinIntoString (","), "StateInformationSet") << name;
     }
 }
 

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+#include <array>
+#include <atomic>
+
+// Sends the processor's broadcast messages. On the message thread a message goes out at once; from
+// any other thread (host automation arrives on the audio thread) posting a message would allocate,
+// so the message is marked instead and sent from the message thread within a few milliseconds. Marks
+// made before the relay gets to them go out as one message; receivers re-read the current values
+// anyway.
+class BroadcastRelay : private juce::Timer
+{
+public:
+    explicit BroadcastRelay (juce::ActionBroadcaster& broadcasterToUse);
+    ~BroadcastRelay() override;
+
+    // Any thread. message must be one of the texts in BroadcastMessages.
+    void send (const char* message) noexcept;
+
+private:
+    void timerCallback() override;
+
+    juce::ActionBroadcaster& broadcaster;
+    std::array<std::atomic<bool>, 16> pending{};
+};

@@ -1,0 +1,129 @@
+// Where parameter changes go. Every change, from the host, an editor control, a restored state or
+// a loaded preset, arrives here on the thread that made it. Nothing here touches audio-thread state
+// directly: targets and requests go through atomics that the audio thread picks up at its next
+// control tick or block.
+
+#include "processor/BroadcastMessages.h"
+#include "processor/MoxduovexAudioProcessor.h"
+#include "processor/ParameterIds.h"
+
+void MoxduovexAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
+{
+    using namespace ParameterIds;
+    const auto index = parameterIds.indexOf (parameterID);
+    auto setOwnTarget = [&]
+    {
+        if (index >= 0)
+            smootherTargets[(size_t)index].store (newValue, std::memory_order_relaxed);
+    };
+    auto setRamp = [&] (RampIndex ramp, float target) { rampTargets[ramp].store (target, std::memory_order_relaxed); };
+
+    if (parameterID == midInGain || parameterID == sideInGain)
+    {
+        setOwnTarget();
+        return;
+    }
+
+    const bool midBand = parameterID.startsWith (midEQPrefix);
+    if (midBand || parameterID.startsWith (sideEQPrefix))
+    {
+        const auto bandNumber = parameterID.fromFirstOccurrenceOf ("Band", false, false).substring (0, 1).getIntValue();
+        const auto band = midBand ? bandNumber - 1 : bandNumber + 3;
+        if (!juce::isPositiveAndBelow (band, EqBands::numBands))
+            return;
+
+        if (parameterID.endsWith (bandFieldSuffixes[bandType]))
+            requestBandAudioUpdate (band);
+        else if (!parameterID.endsWith (bandFieldSuffixes[bandBypass]))
+            setOwnTarget();
+
+        updateBandDisplay (band);
+        sendMessage (midBand ? BroadcastMessages::midEQParameterChanged : BroadcastMessages::sideEQParameterChanged);
+        return;
+    }
+
+    const bool midCompressorParameter = parameterID.startsWith (midCompressorPrefix);
+    if (midCompressorParameter || parameterID.startsWith (sideCompressorPrefix))
+    {
+        if (parameterID.endsWith (compressorFieldSuffixes[compressorMakeup]) ||
+            parameterID.endsWith (compressorFieldSuffixes[compressorMix]))
+            setOwnTarget();
+
+        const auto channel = midCompressorParameter ? 0 : 1;
+        const auto s = compressorSettings (channel);
+        (channel == 0 ? midCompressor : sideCompressor)
+            .setParameters (s.thresholdDb, s.ratio, s.attackMs, s.releaseMs, s.kneeWidthDb, s.makeupGain, s.mix);
+        sendMessage (channel == 0 ? BroadcastMessages::midCompressorParameterChanged
+                                  : BroadcastMessages::sideCompressorParameterChanged);
+        return;
+    }
+
+    if (parameterID == midPan || parameterID == sidePan || parameterID == leftPan || parameterID == rightPan ||
+        parameterID == midOutGain || parameterID == sideOutGain)
+        setOwnTarget();
+    else if (parameterID == ghostCurves)
+        sendMessage (BroadcastMessages::ghostCurvesToggled);
+    else if (parameterID == spectrumAnalysers)
+        sendMessage (BroadcastMessages::spectrumAnalysersToggled);
+    else if (parameterID == bypassGlobal)
+        setRamp (globalBypass, newValue);
+    else if (parameterID == bypassMid)
+        setRamp (midBypass, newValue);
+    else if (parameterID == bypassSide)
+        setRamp (sideBypass, newValue);
+    else if (parameterID == bypassMidEQ)
+        setRamp (midEqBypass, newValue);
+    else if (parameterID == bypassSideEQ)
+        setRamp (sideEqBypass, newValue);
+    else if (parameterID == bypassMidCompressor)
+        setRamp (midCompressorBypass, newValue);
+    else if (parameterID == bypassSideCompressor)
+        setRamp (sideCompressorBypass, newValue);
+    else if (parameterID == soloMid)
+    {
+        // The solo switched last decides: it forces its own channel to full level.
+        setRamp (midSoloGain, 1.0f);
+        setRamp (sideSoloGain, 1.0f - newValue);
+    }
+    else if (parameterID == soloSide)
+    {
+        setRamp (sideSoloGain, 1.0f);
+        setRamp (midSoloGain, 1.0f - newValue);
+    }
+    else if (parameterID == oversampling)
+        applyOversamplingChoice();
+    else if (parameterID == mode)
+        sendMessage (BroadcastMessages::modeChanged);
+}
+
+Compressor::Settings MoxduovexAudioProcessor::compressorSettings (int channel) const noexcept
+{
+    using namespace ParameterIds;
+    const auto first = firstCompressorParameterIndex + channel * ParameterLayout::parametersPerCompressor;
+    const auto threshold = raw (first + compressorThreshold);
+
+    Compressor::Settings s;
+    s.thresholdDb = threshold > 0.0f ? -threshold : 0.0f;
+    s.ratio = raw (first + compressorRatio);
+    s.attackMs = raw (first + compressorAttack);
+    s.releaseMs = raw (first + compressorRelease);
+    s.kneeWidthDb = raw (first + compressorKnee);
+    s.makeupGain = juce::Decibels::decibelsToGain (raw (first + compressorMakeup));
+    s.mix = raw (first + compressorMix) * 0.01f;
+    return s;
+}
+
+int MoxduovexAudioProcessor::chooseOversamplingFactor() const
+{
+    return ::chooseOversamplingFactor (raw (oversamplingIndex), raw (offlineQualityIndex), isNonRealtime());
+}
+
+void MoxduovexAudioProcessor::applyOversamplingChoice()
+{
+    const auto factor = chooseOversamplingFactor();
+    midSaturator.setRequestedFactor (factor);
+    sideSaturator.setRequestedFactor (factor);
+    setLatencySamples (Saturator::combinedLatencyInSamples (midSaturator, sideSaturator, factor));
+}
+
+void MoxduovexAudioProcessor::sendMessage (const char* message) { broadcastRelay.send (message); }

@@ -1,0 +1,412 @@
+// The audio-thread half of the processor: preparation, the per-block strip and control-rate
+// smoothing.
+//
+// Stage order per channel: channel matrix, input gain, EQ (bypass crossfade), analyser tap,
+// compressor (bypass crossfade), drive, output gain, solo gain, level tap, pan, channel bypass,
+// decode, output level tap, global bypass, goniometer tap.
+
+#include "processor/BroadcastMessages.h"
+#include "processor/MoxduovexAudioProcessor.h"
+
+#include "dsp/PanLaw.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr double smoothingSeconds = 0.1;
+constexpr double rampSeconds = 0.025;
+
+float gainOf (float decibels) noexcept { return juce::Decibels::decibelsToGain (decibels); }
+
+// The one sample of a crossfade: dry when the ramp is at 1, wet at 0.
+float blend (float ramp, float dry, float wet) noexcept { return ramp * dry + (1.0f - ramp) * wet; }
+} // namespace
+
+void MoxduovexAudioProcessor::createSmoothers()
+{
+    for (int index = 0; index < parameterIds.size(); ++index)
+    {
+        parameterSmoothers.add (isSmoothedParameter[index] ? new Smoother() : nullptr);
+        smoothedValues.add (0.0f);
+        appliedEqValues.add (0.0f);
+    }
+
+    ramps = { &globalBypassRamp,         &midBypassRamp,    &sideBypassRamp,
+              &midEqBypassRamp,          &sideEqBypassRamp, &midCompressorBypassRamp,
+              &sideCompressorBypassRamp, &midSoloGainRamp,  &sideSoloGainRamp };
+
+    for (int index = 0; index < parameterIds.size(); ++index)
+        smootherTargets[(size_t)index].store (raw (index));
+}
+
+float MoxduovexAudioProcessor::smoothed (int index) const noexcept
+{
+    // A value the table does not hold counts as 0, which a dB gain turns into unity.
+    return juce::isPositiveAndBelow (index, smoothedValues.size()) ? smoothedValues.getUnchecked (index) : 0.0f;
+}
+
+//==============================================================================
+void MoxduovexAudioProcessor::prepareToPlay (double newSampleRate, int maximumExpectedSamplesPerBlock)
+{
+    prepareSignalChain (newSampleRate, juce::jmax (1, maximumExpectedSamplesPerBlock));
+
+    // The display designs follow the rate too; on the first preparation as well, since no band
+    // would otherwise have display coefficients at this rate until its parameters moved.
+    if (previousSampleRate != newSampleRate)
+        for (int band = 0; band < EqBands::numBands; ++band)
+            updateBandDisplay (band);
+
+    if (previousSampleRate > 0.0 && previousSampleRate != newSampleRate)
+        sendMessage (BroadcastMessages::sampleRateChanged);
+
+    previousSampleRate = newSampleRate;
+
+    midAnalyser.prepareAnalyser (newSampleRate);
+    sideAnalyser.prepareAnalyser (newSampleRate);
+}
+
+void MoxduovexAudioProcessor::prepareSignalChain (double newSampleRate, int maximumExpectedSamplesPerBlock)
+{
+    sampleRate.store (newSampleRate);
+    maximumBlockSize = maximumExpectedSamplesPerBlock;
+    controlInterval = (int)std::ceil (newSampleRate / 44100.0 * 51.0);
+
+    const auto smootherSteps = (int)std::floor ((smoothingSeconds / controlInterval) * newSampleRate);
+    for (auto* smoother : parameterSmoothers)
+        if (smoother != nullptr)
+            smoother->reset (smootherSteps);
+
+    const auto rampSteps = (int)std::floor (rampSeconds * newSampleRate);
+    for (auto* ramp : ramps)
+        ramp->reset (rampSteps);
+
+    const auto inputChannels = juce::jmax (1, getTotalNumInputChannels());
+    dryBuffer.setSize (inputChannels, maximumExpectedSamplesPerBlock);
+    preMidBuffer.setSize (1, maximumExpectedSamplesPerBlock);
+    preSideBuffer.setSize (1, maximumExpectedSamplesPerBlock);
+    analyserFeedMid.setSize (1, maximumExpectedSamplesPerBlock);
+    analyserFeedSide.setSize (1, maximumExpectedSamplesPerBlock);
+
+    // Whatever was requested before is covered by the full reset below.
+    smoothingResetRequested.store (false);
+    for (auto& requested : bandAudioUpdateRequested)
+        requested.store (false);
+
+    resetSmoothingState();
+
+    for (int band = 0; band < EqBands::numBands; ++band)
+        updateBandAudio (band);
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        const auto s = compressorSettings (channel);
+        (channel == 0 ? midCompressor : sideCompressor)
+            .prepare (newSampleRate, s.thresholdDb, s.ratio, s.attackMs, s.releaseMs, s.kneeWidthDb, s.makeupGain,
+                      s.mix);
+    }
+
+    const auto factor = chooseOversamplingFactor();
+    midSaturator.prepare (maximumExpectedSamplesPerBlock, factor, newSampleRate, raw (midDriveIndex));
+    sideSaturator.prepare (maximumExpectedSamplesPerBlock, factor, newSampleRate, raw (sideDriveIndex));
+    setLatencySamples (Saturator::combinedLatencyInSamples (midSaturator, sideSaturator, factor));
+
+    goniometerStore.prepare (maximumExpectedSamplesPerBlock);
+}
+
+void MoxduovexAudioProcessor::releaseResources()
+{
+    midAnalyser.stopThread (1000);
+    sideAnalyser.stopThread (1000);
+}
+
+//==============================================================================
+void MoxduovexAudioProcessor::resetSmoothingState()
+{
+    for (int index = 0; index < parameterIds.size(); ++index)
+    {
+        const auto value = raw (index);
+        smootherTargets[(size_t)index].store (value, std::memory_order_relaxed);
+
+        if (auto* smoother = parameterSmoothers[index])
+            smoother->setCurrentAndTargetValue (value);
+
+        smoothedValues.set (index, value);
+        appliedEqValues.set (index, value);
+    }
+
+    const float rampValues[numRamps] = { raw (bypassGlobalIndex),         raw (bypassMidIndex),
+                                         raw (bypassSideIndex),           raw (bypassMidEQIndex),
+                                         raw (bypassSideEQIndex),         raw (bypassMidCompressorIndex),
+                                         raw (bypassSideCompressorIndex), 1.0f - raw (soloSideIndex),
+                                         1.0f - raw (soloMidIndex) };
+
+    for (size_t i = 0; i < numRamps; ++i)
+    {
+        rampTargets[i].store (rampValues[i], std::memory_order_relaxed);
+        ramps[i]->setCurrentAndTargetValue (rampValues[i]);
+    }
+
+    checkEqChanges();
+}
+
+void MoxduovexAudioProcessor::requestSmoothingReset() noexcept
+{
+    smoothingResetRequested.store (true, std::memory_order_release);
+}
+
+// Start of every block: whatever other threads asked for since the last one.
+void MoxduovexAudioProcessor::applyPendingRequests()
+{
+    if (smoothingResetRequested.exchange (false, std::memory_order_acq_rel))
+    {
+        resetSmoothingState();
+        for (int band = 0; band < EqBands::numBands; ++band)
+            bandAudioUpdateRequested[(size_t)band].store (true, std::memory_order_relaxed);
+    }
+
+    for (size_t i = 0; i < numRamps; ++i)
+    {
+        const auto target = rampTargets[i].load (std::memory_order_relaxed);
+        if (target != ramps[i]->getTargetValue())
+            ramps[i]->setTargetValue (target);
+    }
+}
+
+void MoxduovexAudioProcessor::controlTick()
+{
+    for (int index = 0; index < parameterSmoothers.size(); ++index)
+    {
+        if (auto* smoother = parameterSmoothers.getUnchecked (index))
+        {
+            const auto target = smootherTargets[(size_t)index].load (std::memory_order_relaxed);
+            if (target != smoother->getTargetValue())
+                smoother->setTargetValue (target);
+
+            smoothedValues.setUnchecked (index, smoother->getNextValue());
+        }
+    }
+
+    for (int band = 0; band < EqBands::numBands; ++band)
+        if (bandAudioUpdateRequested[(size_t)band].exchange (false, std::memory_order_acq_rel))
+            updateBandAudio (band);
+
+    checkEqChanges();
+}
+
+//==============================================================================
+void MoxduovexAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    const auto numSamples = buffer.getNumSamples();
+    for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
+        buffer.clear (channel, 0, numSamples);
+
+    if (numSamples <= 0 || maximumBlockSize <= 0)
+        return;
+
+    // A host that sends more than it announced gets the block in announced portions, each as if it
+    // were a block of its own, so nothing is allocated here.
+    for (int start = 0; start < numSamples; start += maximumBlockSize)
+        processSubBlock (buffer, start, juce::jmin (maximumBlockSize, numSamples - start));
+}
+
+void MoxduovexAudioProcessor::processSubBlock (juce::AudioBuffer<float>& wholeBuffer, int startSample, int n)
+{
+    const auto numInputs = juce::jlimit (1, dryBuffer.getNumChannels(), getTotalNumInputChannels());
+    const auto numOutputs = juce::jmin (wholeBuffer.getNumChannels(), getTotalNumOutputChannels());
+    const bool stereo = numOutputs == 2 && wholeBuffer.getNumChannels() >= 2;
+
+    float* channelPointers[2] = { wholeBuffer.getWritePointer (0, startSample),
+                                  stereo ? wholeBuffer.getWritePointer (1, startSample)
+                                         : wholeBuffer.getWritePointer (0, startSample) };
+    juce::AudioBuffer<float> buffer (channelPointers, stereo ? 2 : 1, n);
+    float* const ch0 = channelPointers[0];
+    float* const ch1 = channelPointers[1];
+
+    for (int channel = 0; channel < numInputs; ++channel)
+        dryBuffer.copyFrom (channel, 0, wholeBuffer, juce::jmin (channel, wholeBuffer.getNumChannels() - 1),
+                            startSample, n);
+
+    applyPendingRequests();
+
+    auto* preMid = preMidBuffer.getWritePointer (0);
+    auto* preSide = preSideBuffer.getWritePointer (0);
+    auto* feedMid = analyserFeedMid.getWritePointer (0);
+    auto* feedSide = analyserFeedSide.getWritePointer (0);
+
+    const bool midEqBandBypassed[4] = { raw (firstEqParameterIndex + 4) >= 0.5f,
+                                        raw (firstEqParameterIndex + 1 * parametersPerBand + 4) >= 0.5f,
+                                        raw (firstEqParameterIndex + 2 * parametersPerBand + 4) >= 0.5f,
+                                        raw (firstEqParameterIndex + 3 * parametersPerBand + 4) >= 0.5f };
+    const bool sideEqBandBypassed[4] = { raw (firstEqParameterIndex + 4 * parametersPerBand + 4) >= 0.5f,
+                                         raw (firstEqParameterIndex + 5 * parametersPerBand + 4) >= 0.5f,
+                                         raw (firstEqParameterIndex + 6 * parametersPerBand + 4) >= 0.5f,
+                                         raw (firstEqParameterIndex + 7 * parametersPerBand + 4) >= 0.5f };
+
+    const auto midMakeupIndex = firstCompressorParameterIndex + 5;
+    const auto midMixIndex = firstCompressorParameterIndex + 6;
+    const auto sideMakeupIndex = firstCompressorParameterIndex + 7 + 5;
+    const auto sideMixIndex = firstCompressorParameterIndex + 7 + 6;
+
+    // First pass: matrix, input gain, EQ, analyser tap, compressor.
+    for (int i = 0; i < n; ++i)
+    {
+        if (i % controlInterval == 0)
+            controlTick();
+
+        const bool midSide = raw (modeIndex) < 0.5f;
+
+        if (stereo)
+        {
+            if (midSide)
+            {
+                const auto left = ch0[i];
+                const auto right = ch1[i];
+                ch0[i] = 0.5f * (left + right);
+                ch1[i] = 0.5f * (left - right);
+            }
+
+            preMid[i] = ch0[i];
+            preSide[i] = ch1[i];
+        }
+
+        ch0[i] *= gainOf (smoothed (midInGainIndex));
+        if (stereo)
+            ch1[i] *= gainOf (smoothed (sideInGainIndex));
+
+        if (const auto g = midEqBypassRamp.getNextValue(); g != 1.0f)
+        {
+            const auto dry = ch0[i];
+            auto sample = dry;
+            for (int band = 0; band < 4; ++band)
+                if (!midEqBandBypassed[band])
+                    sample = eqFilters[(size_t)band].processSingleSampleRaw (sample);
+            ch0[i] = g != 0.0f ? blend (g, dry, sample) : sample;
+        }
+
+        if (const auto g = sideEqBypassRamp.getNextValue(); g != 1.0f && stereo)
+        {
+            const auto dry = ch1[i];
+            auto sample = dry;
+            for (int band = 0; band < 4; ++band)
+                if (!sideEqBandBypassed[band])
+                    sample = eqFilters[(size_t)band + 4].processSingleSampleRaw (sample);
+            ch1[i] = g != 0.0f ? blend (g, dry, sample) : sample;
+        }
+
+        feedMid[i] = ch0[i];
+        feedSide[i] = ch1[i];
+
+        if (const auto g = midCompressorBypassRamp.getNextValue(); g != 1.0f)
+        {
+            const auto dry = ch0[i];
+            auto sample = dry;
+            midCompressor.setMakeupGain (gainOf (smoothed (midMakeupIndex)));
+            midCompressor.setMix (smoothed (midMixIndex) * 0.01f);
+            midCompressor.processSample (sample);
+            ch0[i] = g != 0.0f ? blend (g, dry, sample) : sample;
+        }
+
+        if (const auto g = sideCompressorBypassRamp.getNextValue(); g != 1.0f && stereo)
+        {
+            const auto dry = ch1[i];
+            auto sample = dry;
+            sideCompressor.setMakeupGain (gainOf (smoothed (sideMakeupIndex)));
+            sideCompressor.setMix (smoothed (sideMixIndex) * 0.01f);
+            sideCompressor.processSample (sample);
+            ch1[i] = g != 0.0f ? blend (g, dry, sample) : sample;
+        }
+    }
+
+    // Drive, block-wise. Each saturator's oversampler runs over both channels (see Saturator).
+    midSaturator.setDrive (raw (midDriveIndex));
+    midSaturator.process (buffer, 0);
+    if (stereo)
+    {
+        sideSaturator.setDrive (raw (sideDriveIndex));
+        sideSaturator.process (buffer, 1);
+    }
+
+    // Second pass: output gain, solo, level taps before the pan.
+    float peakMid = 0.0f, peakSide = 0.0f;
+    for (int i = 0; i < n; ++i)
+    {
+        ch0[i] *= gainOf (smoothed (midOutGainIndex));
+        if (const auto solo = midSoloGainRamp.getNextValue(); solo != 1.0f)
+            ch0[i] *= solo;
+
+        if (stereo)
+        {
+            ch1[i] *= gainOf (smoothed (sideOutGainIndex));
+            if (const auto solo = sideSoloGainRamp.getNextValue(); solo != 1.0f)
+                ch1[i] *= solo;
+        }
+
+        const bool leftRight = raw (modeIndex) >= 0.5f;
+        const auto a = ch0[i];
+        const auto b = ch1[i];
+        peakMid = juce::jmax (peakMid, leftRight ? a + b : a);
+        peakSide = juce::jmax (peakSide, leftRight ? a - b : b);
+    }
+    meterPeakMid.raiseTo (peakMid);
+    meterPeakSide.raiseTo (peakSide);
+
+    // Third pass: pan, channel bypass, decode, output level tap, global bypass.
+    float peakLeft = 0.0f, peakRight = 0.0f;
+    const auto* dry0 = dryBuffer.getReadPointer (0);
+    const auto* dry1 = dryBuffer.getReadPointer (juce::jmin (1, numInputs - 1));
+
+    for (int i = 0; i < n; ++i)
+    {
+        if (stereo)
+        {
+            const bool midSide = raw (modeIndex) < 0.5f;
+            auto c = midSide ? PanLaw::panMidSide (ch0[i], ch1[i], smoothed (midPanIndex), smoothed (sidePanIndex))
+                             : PanLaw::panLeftRight (ch0[i], ch1[i], smoothed (leftPanIndex), smoothed (rightPanIndex));
+
+            if (midSoloGainRamp.getCurrentValue() != 0.0f)
+            {
+                if (const auto v = midBypassRamp.getNextValue(); v != 0.0f)
+                {
+                    c.channel0Left = (1.0f - v) * c.channel0Left + v * preMid[i];
+                    c.channel0Right = (1.0f - v) * c.channel0Right + (midSide ? v * preMid[i] : 0.0f);
+                }
+            }
+
+            if (sideSoloGainRamp.getCurrentValue() != 0.0f)
+            {
+                if (const auto v = sideBypassRamp.getNextValue(); v != 0.0f)
+                {
+                    c.channel1Left = (1.0f - v) * c.channel1Left + (midSide ? v * preSide[i] : 0.0f);
+                    c.channel1Right = (1.0f - v) * c.channel1Right + v * preSide[i];
+                }
+            }
+
+            const auto out = PanLaw::decode (c, midSide);
+            ch0[i] = out.left;
+            ch1[i] = out.right;
+            peakLeft = juce::jmax (peakLeft, out.left);
+            peakRight = juce::jmax (peakRight, out.right);
+        }
+
+        if (const auto v = globalBypassRamp.getNextValue(); v != 0.0f)
+        {
+            ch0[i] = blend (v, dry0[i], ch0[i]);
+            if (stereo)
+                ch1[i] = blend (v, dry1[i], ch1[i]);
+        }
+    }
+
+    if (stereo)
+    {
+        meterPeakLeft.raiseTo (peakLeft);
+        meterPeakRight.raiseTo (peakRight);
+    }
+
+    goniometerStore.append (ch0, ch1, n);
+
+    midAnalyser.pushSamples (juce::AudioBuffer<float> (analyserFeedMid.getArrayOfWritePointers(), 1, n));
+    sideAnalyser.pushSamples (juce::AudioBuffer<float> (analyserFeedSide.getArrayOfWritePointers(), 1, n));
+}
