@@ -133,7 +133,9 @@ public:
 
     juce::AudioBuffer<float> dryBuffer, preMidBuffer, preSideBuffer, analyserFeedMid, analyserFeedSide;
 
-    std::array<juce::IIRFilter, EqBands::numBands> eqFilters;
+    // Only the audio thread (or prepareToPlay, which never runs beside it) installs coefficients, so
+    // the filters need no lock of their own.
+    std::array<juce::SingleThreadedIIRFilter, EqBands::numBands> eqFilters;
 
     Compressor midCompressor, sideCompressor;
     Saturator midSaturator, sideSaturator;

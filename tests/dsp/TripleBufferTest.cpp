@@ -1,0 +1,82 @@
+#include "dsp/Compressor.h"
+#include "dsp/TripleBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+// Each hammer test has one thread publishing numbered sets in which every element carries the
+// same number, and another reading as fast as it can: a set read with differing elements was torn.
+namespace
+{
+constexpr int numPublished = 200000;
+} // namespace
+
+TEST (TripleBuffer, ReaderSeesTheNewestValueOnlyAfterUpdate)
+{
+    TripleBuffer<int> buffer (7);
+    EXPECT_EQ (buffer.current(), 7);
+    EXPECT_FALSE (buffer.update());
+
+    buffer.publish (1);
+    buffer.publish (2);
+    EXPECT_EQ (buffer.current(), 7);
+    EXPECT_TRUE (buffer.update());
+    EXPECT_EQ (buffer.current(), 2);
+    EXPECT_FALSE (buffer.update());
+    EXPECT_EQ (buffer.current(), 2);
+
+    // Keeps working after the slots have rotated many times.
+    for (int i = 3; i < 50; ++i)
+    {
+        buffer.publish (i);
+        ASSERT_TRUE (buffer.update());
+        ASSERT_EQ (buffer.current(), i);
+    }
+}
+
+TEST (TripleBuffer, ReaderNeverSeesATornValueFromConcurrentWriters)
+{
+    TripleBuffer<Compressor::Settings> buffer;
+    std::atomic<int> writersDone{ 0 };
+
+    // Two writers, as when the host's automation thread and the message thread both report changes.
+    const auto writeNumbered = [&] (int first)
+    {
+        for (int number = first; number <= numPublished; number += 2)
+        {
+            const auto v = static_cast<float> (number);
+            buffer.publish ({ v, v, v, v, v, v, v });
+        }
+
+        ++writersDone;
+    };
+
+    std::thread writerA (writeNumbered, 1);
+    std::thread writerB (writeNumbered, 2);
+
+    int numTorn = 0;
+    int numUpdates = 0;
+
+    while (writersDone < 2)
+    {
+        if (!buffer.update())
+            continue;
+
+        ++numUpdates;
+        const auto& s = buffer.current();
+        const bool whole = s.ratio == s.thresholdDb && s.attackMs == s.thresholdDb && s.releaseMs == s.thresholdDb &&
+                           s.kneeWidthDb == s.thresholdDb && s.makeupGain == s.thresholdDb && s.mix == s.thresholdDb;
+        numTorn += whole ? 0 : 1;
+    }
+
+    writerA.join();
+    writerB.join();
+    buffer.update();
+
+    EXPECT_EQ (numTorn, 0);
+    EXPECT_GT (numUpdates, 0);
+    EXPECT_GE (buffer.current().mix, float (numPublished - 1));
+}
