@@ -1,0 +1,40 @@
+#include "look/Fonts.h"
+
+#include "MoxDuovexBinaryData.h"
+
+namespace
+{
+juce::Typeface::Ptr createTypeface (const char* data, int size)
+{
+    return juce::Typeface::createSystemTypefaceFor (data, (size_t)size);
+}
+
+juce::Typeface::Ptr createMainTypeface()
+{
+    return createTypeface (MoxDuovexBinaryData::FontMainOpenSansSemibold_ttf,
+                           MoxDuovexBinaryData::FontMainOpenSansSemibold_ttfSize);
+}
+} // namespace
+
+juce::Typeface::Ptr getMainTypeface()
+{
+    static const juce::Typeface::Ptr typeface = createMainTypeface();
+    return typeface;
+}
+
+const juce::Font& getMainFont()
+{
+    static const juce::Font font{createMainTypeface()};
+    return font;
+}
+
+const juce::Font& getCondensedFont()
+{
+    static const juce::Font font{createTypeface (MoxDuovexBinaryData::FontCondensedRobotoCondensedMedium_ttf,
+                                                 MoxDuovexBinaryData::FontCondensedRobotoCondensedMedium_ttfSize)};
+    return font;
+}
+
+juce::Font makeMainFont (float height) { return getMainFont().withHeight (height); }
+
+juce::Font makeCondensedFont (float height) { return getCondensedFont().withHeight (height); }
