@@ -6,7 +6,15 @@ namespace
 {
 juce::Typeface::Ptr createTypeface (const char* data, int size)
 {
-    return juce::Typeface::createSystemTypefaceFor (data, (size_t)size);
+    auto typeface = juce::Typeface::createSystemTypefaceFor (data, (size_t)size);
+
+    // These typefaces live in function-local statics until the module unloads, and cache their
+    // glyphs. Loading one glyph now creates the framework's leak counter for glyphs before the
+    // static is complete, so the counter outlives it and Debug builds report no leak at exit.
+    if (typeface != nullptr)
+        (void)typeface->getStringWidth ("0");
+
+    return typeface;
 }
 
 juce::Typeface::Ptr createMainTypeface()

@@ -17,10 +17,13 @@ TEST (CenteredEditableLabel, DoubleClickOpensTheEditorWhenAllowedAndAlwaysShowsT
         {false, true, false, false}, // not editable
     };
 
+    RenderTest::HeadlessWindow window;
+
     for (const auto& c : cases)
     {
         CenteredEditableLabel label ("labelDynamic", "1.5kHz");
         label.setSize (70, 20);
+        window.addAndMakeVisible (label);
         label.setEditable (false, c.editableOnDoubleClick, false);
         label.setEnabled (c.enabled);
         label.setAlpha (0.0001f);
@@ -38,8 +41,10 @@ TEST (CenteredEditableLabel, DoubleClickOpensTheEditorWhenAllowedAndAlwaysShowsT
 
 TEST (CenteredEditableLabel, EditorCentresTheTextAndKeepsTheLabelsLook)
 {
+    RenderTest::HeadlessWindow window;
     CenteredEditableLabel label ("labelDynamic", "2.5kHz");
     label.setSize (70, 20);
+    window.addAndMakeVisible (label);
     label.setFont (juce::Font (12.0f));
     label.setColour (juce::Label::textColourId, juce::Colours::orange);
     label.setColour (juce::Label::backgroundWhenEditingColourId, juce::Colours::darkblue);
@@ -53,6 +58,7 @@ TEST (CenteredEditableLabel, EditorCentresTheTextAndKeepsTheLabelsLook)
     EXPECT_EQ (editor->getLeftIndent(), 4);
     EXPECT_EQ (editor->getTopIndent(), 0);
     EXPECT_EQ (editor->getText(), "2.5kHz");
+    EXPECT_TRUE (editor->hasKeyboardFocus (false));
     EXPECT_FLOAT_EQ (editor->getFont().getHeight(), 12.0f);
     EXPECT_EQ (editor->findColour (juce::TextEditor::backgroundColourId), juce::Colours::darkblue);
 

@@ -46,6 +46,7 @@ protected:
         knob.setSliderStyle (juce::Slider::RotaryVerticalDrag);
         knob.setTextBoxStyle (juce::Slider::NoTextBox, false, 70, 20);
         knob.setSize (70, 69);
+        window.addAndMakeVisible (knob);
         attachments.add (new Attachment (processor.parameters, ids[(int)kind], knob));
 
         if (kind == Kind::frequency)
@@ -76,6 +77,7 @@ protected:
     }
 
     MoxduovexAudioProcessor processor;
+    RenderTest::HeadlessWindow window;
     // Declared after the knobs, so the attachments go first.
     juce::OwnedArray<RecordingSlider> knobs;
     juce::OwnedArray<Attachment> attachments;
@@ -198,7 +200,11 @@ namespace
 // A knob on its own at the origin, so local and screen positions coincide.
 struct FaderFixture
 {
-    FaderFixture() { knob.setBounds (0, 0, 70, 69); }
+    FaderFixture()
+    {
+        knob.setBounds (0, 0, 70, 69);
+        window.addAndMakeVisible (knob);
+    }
 
     void enter (int x, int y) { fader.mouseEnter (RenderTest::mouseEvent (knob, {(float)x, (float)y})); }
     void move (int x, int y) { fader.mouseMove (RenderTest::mouseEvent (knob, {(float)x, (float)y})); }
@@ -214,6 +220,7 @@ struct FaderFixture
         return knob.labelDynamic.getAlpha();
     }
 
+    RenderTest::HeadlessWindow window;
     SliderMox knob;
     SliderMoxLabelFader& fader{knob.labelFader};
 };

@@ -59,7 +59,7 @@ class Board : public juce::Component
 public:
     explicit Board (MoxduovexAudioProcessor& processorToUse) : processor (processorToUse)
     {
-        setSize (990, 800);
+        setSize (990, 750);
         setOpaque (true);
 
         gainLook.arcFromCentre = true;
@@ -236,9 +236,13 @@ private:
         editingLabel.setColour (juce::Label::backgroundColourId, colourPanel);
         editingLabel.setFont (makeMainFont (12.0f));
         editingLabel.setEditable (false, true, false);
+        // The board is not on screen, so the label cannot open its editor (that takes the keyboard
+        // focus); show the editor it would open, where it would be.
         editingLabel.setBounds (790, 362, 70, 20);
-        addAndMakeVisible (editingLabel);
-        editingLabel.showEditor();
+        editingEditor.reset (editingLabel.makeEditor());
+        editingEditor->setText (editingLabel.getText(), false);
+        editingEditor->setBounds (editingLabel.getBounds());
+        addAndMakeVisible (*editingEditor);
 
         callOutHolder.setBounds (510, 620, 200, 110);
         addAndMakeVisible (callOutHolder);
@@ -479,8 +483,8 @@ private:
     //==============================================================================
     MoxduovexAudioProcessor& processor;
 
-    const juce::Rectangle<int> leftColumn{20, 40, 460, 750};
-    const juce::Rectangle<int> rightColumn{500, 40, 480, 750};
+    const juce::Rectangle<int> leftColumn{20, 40, 460, 700};
+    const juce::Rectangle<int> rightColumn{500, 40, 480, 700};
 
     LookAndFeelCustom baseLook;
     LookAndFeelCustom gainLook;
@@ -506,7 +510,13 @@ private:
     juce::Label modeLabelMS, modeLabelLR, modeLabelMS2, modeLabelLR2;
     juce::ComboBox comboEnabled, comboDisabled;
     juce::Slider valueBoxSlider;
-    CenteredEditableLabel editingLabel;
+    struct EditableValueLabel : CenteredEditableLabel
+    {
+        juce::TextEditor* makeEditor() { return createEditorComponent(); }
+    };
+
+    EditableValueLabel editingLabel;
+    std::unique_ptr<juce::TextEditor> editingEditor;
     juce::Component callOutHolder;
     juce::Label callOutContent;
     std::unique_ptr<juce::CallOutBox> callOutBox;
