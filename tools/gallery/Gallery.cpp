@@ -28,13 +28,14 @@ constexpr float rotaryStart = 3.8571801f;
 constexpr float rotaryEnd = 8.7091904f;
 
 // The processor creates its preset folder on construction; keep it away from the user's own.
-void useTemporaryDataFolder()
+juce::File useTemporaryDataFolder()
 {
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
                             .getChildFile ("moxduovex-gallery")
                             .getChildFile (juce::String (juce::Time::currentTimeMillis()));
     (void)folder.createDirectory();
     setenv ("XDG_DATA_HOME", folder.getFullPathName().toRawUTF8(), 1);
+    return folder;
 }
 
 void drawHeading (juce::Graphics& g, const juce::String& text, int x, int y)
@@ -546,7 +547,7 @@ int main (int argc, char** argv)
         return 2;
     }
 
-    useTemporaryDataFolder();
+    const auto dataFolder = useTemporaryDataFolder();
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
 
     LookAndFeelCustom defaultLook;
@@ -569,5 +570,6 @@ int main (int argc, char** argv)
     }
 
     LookAndFeelCustom::installAsDefault (nullptr);
+    (void)dataFolder.deleteRecursively();
     return result;
 }
