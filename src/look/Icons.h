@@ -1,0 +1,41 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+// The embedded SVG icons. Shapes without a fill of their own render black; recolour them with the
+// colour overload of create (or juce::Drawable::replaceColour).
+namespace Icons
+{
+enum Icon
+{
+    file,     // document row of the file lists
+    folder,   // directory row of the file lists, filled 0xffd2d2d2 by itself
+    gear,     // settings
+    highPass, // the five filter types, in type order
+    lowShelf,
+    peak,
+    highShelf,
+    lowPass,
+    save,
+    knobFace, // face of every rotary knob, with its own gradient
+    link,
+    logo,  // the maker's wordmark
+    power, // bypass buttons
+    refresh,
+    numIcons
+};
+
+// The SVG document of an icon.
+juce::String getSvgText (Icon icon);
+
+// A fresh drawable of the icon, as drawn by the SVG.
+std::unique_ptr<juce::Drawable> create (Icon icon);
+
+// A fresh drawable with its black parts recoloured to colour.
+std::unique_ptr<juce::Drawable> create (Icon icon, juce::Colour colour);
+
+// The icon of a filter type number (0 "High Pass" .. 4 "Low Pass"); out-of-range types get the Peak.
+Icon forFilterType (int filterType);
+} // namespace Icons

@@ -1,0 +1,140 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdlib>
+#include <functional>
+
+// Small tools for the headless pixel tests of the look and the controls.
+namespace RenderTest
+{
+// The component painted at scale 1 into a fresh image; transparent where it draws nothing.
+inline juce::Image render (juce::Component& component)
+{
+    return component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
+}
+
+// An ARGB image of the given size, cleared to transparent, drawn into by paint.
+inline juce::Image draw (int width, int height, const std::function<void (juce::Graphics&)>& paint)
+{
+    juce::Image image (juce::Image::ARGB, width, height, true);
+    juce::Graphics g (image);
+    paint (g);
+    return image;
+}
+
+inline bool isNear (juce::Colour actual, juce::Colour expected, int tolerance = 3)
+{
+    return std::abs (actual.getRed() - expected.getRed()) <= tolerance &&
+           std::abs (actual.getGreen() - expected.getGreen()) <= tolerance &&
+           std::abs (actual.getBlue() - expected.getBlue()) <= tolerance &&
+           std::abs (actual.getAlpha() - expected.getAlpha()) <= tolerance;
+}
+
+inline bool sameImage (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+
+    return true;
+}
+
+// The bounding box of every pixel that is not fully transparent.
+inline juce::Rectangle<int> inkBounds (const juce::Image& image)
+{
+    juce::Rectangle<int> bounds;
+    bool found = false;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y).getAlpha() > 0)
+            {
+                const juce::Rectangle<int> pixel (x, y, 1, 1);
+                bounds = found ? bounds.getUnion (pixel) : pixel;
+                found = true;
+            }
+
+    return bounds;
+}
+
+inline juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<float> position,
+                                    juce::ModifierKeys modifiers = {}, int numberOfClicks = 1)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return {juce::Desktop::getInstance().getMainMouseSource(),
+            position,
+            modifiers,
+            juce::MouseInputSource::defaultPressure,
+            juce::MouseInputSource::defaultOrientation,
+            juce::MouseInputSource::defaultRotation,
+            juce::MouseInputSource::defaultTiltX,
+            juce::MouseInputSource::defaultTiltY,
+            &component,
+            &component,
+            now,
+            position,
+            now,
+            numberOfClicks,
+            false};
+}
+
+// A top-level component that counts as on screen without any display: its peer does nothing. Put
+// components into it when they must be showing, e.g. for a label's editor to take the keyboard
+// focus as it does in the plug-in window.
+class HeadlessWindow : public juce::Component
+{
+public:
+    HeadlessWindow()
+    {
+        setBounds (0, 0, 400, 300);
+        setVisible (true);
+        addToDesktop (0);
+    }
+
+    ~HeadlessWindow() override { removeFromDesktop(); }
+
+    juce::ComponentPeer* createNewPeer (int windowStyleFlags, void*) override
+    {
+        return new NullPeer (*this, windowStyleFlags);
+    }
+
+private:
+    struct NullPeer : juce::ComponentPeer
+    {
+        NullPeer (juce::Component& owner, int windowStyleFlags) : juce::ComponentPeer (owner, windowStyleFlags) {}
+
+        void* getNativeHandle() const override { return nullptr; }
+        void setVisible (bool) override {}
+        void setTitle (const juce::String&) override {}
+        void setBounds (const juce::Rectangle<int>& newBounds, bool) override { bounds = newBounds; }
+        juce::Rectangle<int> getBounds() const override { return bounds; }
+        juce::Point<float> localToGlobal (juce::Point<float> p) override { return p + bounds.getPosition().toFloat(); }
+        juce::Point<float> globalToLocal (juce::Point<float> p) override { return p - bounds.getPosition().toFloat(); }
+        void setMinimised (bool) override {}
+        bool isMinimised() const override { return false; }
+        void setFullScreen (bool) override {}
+        bool isFullScreen() const override { return false; }
+        void setIcon (const juce::Image&) override {}
+        bool contains (juce::Point<int> p, bool) const override { return bounds.withZeroOrigin().contains (p); }
+        OptionalBorderSize getFrameSizeIfPresent() const override { return {}; }
+        juce::BorderSize<int> getFrameSize() const override { return {}; }
+        bool setAlwaysOnTop (bool) override { return false; }
+        void toFront (bool) override {}
+        void toBehind (juce::ComponentPeer*) override {}
+        bool isFocused() const override { return true; }
+        void grabFocus() override {}
+        void repaint (const juce::Rectangle<int>&) override {}
+        void performAnyPendingRepaintsNow() override {}
+        void setAlpha (float) override {}
+        juce::StringArray getAvailableRenderingEngines() override { return {}; }
+        void textInputRequired (juce::Point<int>, juce::TextInputTarget&) override {}
+
+        juce::Rectangle<int> bounds;
+    };
+};
+} // namespace RenderTest
