@@ -175,8 +175,8 @@ void SliderMox::useFrequencyAxis()
 {
     logFrequency = true;
     showKHz = true;
-    logFrequencyRange = {FrequencyAxis::minFrequency, FrequencyAxis::maxFrequency, FrequencyAxis::logMinFrequency(),
-                         FrequencyAxis::logMaxFrequency()};
+    logFrequencyRange = { FrequencyAxis::minFrequency, FrequencyAxis::maxFrequency, FrequencyAxis::logMinFrequency(),
+                          FrequencyAxis::logMaxFrequency() };
 }
 
 void SliderMox::commitTypedValue()

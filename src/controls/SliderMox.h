@@ -84,8 +84,8 @@ public:
         double logMaximum = 0.0;
     };
 
-    juce::Label label{"label"};
-    CenteredEditableLabel labelDynamic{"labelDynamic"};
+    juce::Label label{ "label" };
+    CenteredEditableLabel labelDynamic{ "labelDynamic" };
 
     // The value is a normalised position 0..1 between logFrequencyRange's minimum and maximum.
     bool logFrequency = false;
@@ -95,7 +95,7 @@ public:
     // The slider is the Q of a shelving band: Q 0.2..12 is shown, and typed, as 0.2..2.5.
     bool shelfQ = false;
 
-    SliderMoxLabelFader labelFader{*this};
+    SliderMoxLabelFader labelFader{ *this };
 
 private:
     void commitTypedValue();

@@ -32,14 +32,14 @@ juce::Typeface::Ptr getMainTypeface()
 
 const juce::Font& getMainFont()
 {
-    static const juce::Font font{createMainTypeface()};
+    static const juce::Font font{ createMainTypeface() };
     return font;
 }
 
 const juce::Font& getCondensedFont()
 {
-    static const juce::Font font{createTypeface (MoxDuovexBinaryData::FontCondensedRobotoCondensedMedium_ttf,
-                                                 MoxDuovexBinaryData::FontCondensedRobotoCondensedMedium_ttfSize)};
+    static const juce::Font font{ createTypeface (MoxDuovexBinaryData::FontCondensedRobotoCondensedMedium_ttf,
+                                                  MoxDuovexBinaryData::FontCondensedRobotoCondensedMedium_ttfSize) };
     return font;
 }
 

@@ -21,39 +21,39 @@ namespace
         switch (icon)
         {
             case file:
-                return {iconFile_svg, iconFile_svgSize};
+                return { iconFile_svg, iconFile_svgSize };
             case folder:
-                return {iconFolder_svg, iconFolder_svgSize};
+                return { iconFolder_svg, iconFolder_svgSize };
             case gear:
-                return {iconGear_svg, iconGear_svgSize};
+                return { iconGear_svg, iconGear_svgSize };
             case highPass:
-                return {iconHighPass_svg, iconHighPass_svgSize};
+                return { iconHighPass_svg, iconHighPass_svgSize };
             case lowShelf:
-                return {iconLowShelf_svg, iconLowShelf_svgSize};
+                return { iconLowShelf_svg, iconLowShelf_svgSize };
             case peak:
-                return {iconPeak_svg, iconPeak_svgSize};
+                return { iconPeak_svg, iconPeak_svgSize };
             case highShelf:
-                return {iconHighShelf_svg, iconHighShelf_svgSize};
+                return { iconHighShelf_svg, iconHighShelf_svgSize };
             case lowPass:
-                return {iconLowPass_svg, iconLowPass_svgSize};
+                return { iconLowPass_svg, iconLowPass_svgSize };
             case save:
-                return {iconSave_svg, iconSave_svgSize};
+                return { iconSave_svg, iconSave_svgSize };
             case knobFace:
-                return {iconKnobFace_svg, iconKnobFace_svgSize};
+                return { iconKnobFace_svg, iconKnobFace_svgSize };
             case link:
-                return {iconLink_svg, iconLink_svgSize};
+                return { iconLink_svg, iconLink_svgSize };
             case logo:
-                return {iconLogo_svg, iconLogo_svgSize};
+                return { iconLogo_svg, iconLogo_svgSize };
             case power:
-                return {iconPower_svg, iconPower_svgSize};
+                return { iconPower_svg, iconPower_svgSize };
             case refresh:
-                return {iconRefresh_svg, iconRefresh_svgSize};
+                return { iconRefresh_svg, iconRefresh_svgSize };
             case numIcons:
                 break;
         }
 
         jassertfalse;
-        return {nullptr, 0};
+        return { nullptr, 0 };
     }
 } // namespace
 
@@ -81,7 +81,7 @@ std::unique_ptr<juce::Drawable> create (Icon icon, juce::Colour colour)
 
 Icon forFilterType (int filterType)
 {
-    static constexpr Icon byType[] = {highPass, lowShelf, peak, highShelf, lowPass};
+    static constexpr Icon byType[] = { highPass, lowShelf, peak, highShelf, lowPass };
     return juce::isPositiveAndBelow (filterType, (int)std::size (byType)) ? byType[filterType] : peak;
 }
 } // namespace Icons

@@ -187,7 +187,7 @@ void LookAndFeelCustom::drawAlertBox (juce::Graphics& g, juce::AlertWindow& aler
         }
 
         juce::GlyphArrangement glyphs;
-        glyphs.addFittedText ({(float)iconRect.getHeight() * 0.9f, juce::Font::bold},
+        glyphs.addFittedText ({ (float)iconRect.getHeight() * 0.9f, juce::Font::bold },
                               juce::String::charToString ((juce::juce_wchar) (juce::uint8)character),
                               (float)iconRect.getX(), (float)iconRect.getY(), (float)iconRect.getWidth(),
                               (float)iconRect.getHeight(), juce::Justification::centred, false);
@@ -251,9 +251,9 @@ void LookAndFeelCustom::drawFileBrowserRow (juce::Graphics& g, int width, int he
         g.fillAll (colourOf (DCDC::highlightColourId));
 
     if (isDirectory)
-        folderIcon->drawWithin (g, {0.0f, 3.0f, 17.0f, 14.0f}, juce::RectanglePlacement::stretchToFit, 1.0f);
+        folderIcon->drawWithin (g, { 0.0f, 3.0f, 17.0f, 14.0f }, juce::RectanglePlacement::stretchToFit, 1.0f);
     else
-        documentIcon->drawWithin (g, {3.0f, 3.0f, 11.0f, 15.0f}, juce::RectanglePlacement::stretchToFit, 1.0f);
+        documentIcon->drawWithin (g, { 3.0f, 3.0f, 11.0f, 15.0f }, juce::RectanglePlacement::stretchToFit, 1.0f);
 
     g.setColour (colourOf (isItemSelected ? DCDC::highlightedTextColourId : DCDC::textColourId));
     g.setFont (makeMainFont (12.0f));
@@ -378,7 +378,7 @@ void LookAndFeelCustom::drawComboBox (juce::Graphics& g, int width, int height, 
     g.fillRect (0, 0, width, height);
 
     g.setColour (box.findColour (juce::ComboBox::outlineColourId));
-    strokeRectangle (g, {0.5f, 0.5f, juce::jmax (0.0f, (float)width - 1.0f), juce::jmax (0.0f, (float)height - 1.0f)},
+    strokeRectangle (g, { 0.5f, 0.5f, juce::jmax (0.0f, (float)width - 1.0f), juce::jmax (0.0f, (float)height - 1.0f) },
                      1.0f);
 
     const auto halfHeight = (float)(height / 2);
@@ -416,7 +416,7 @@ void LookAndFeelCustom::drawRotaryKnob (juce::Graphics& g, int x, int width, flo
     g.fillEllipse (centreX - 16.0f, centreY - 16.0f, 32.0f, 32.0f);
 
     if (knobFace != nullptr)
-        knobFace->drawWithin (g, {centreX - 15.0f, centreY - 15.0f, 30.0f, 30.0f},
+        knobFace->drawWithin (g, { centreX - 15.0f, centreY - 15.0f, 30.0f, 30.0f },
                               juce::RectanglePlacement::stretchToFit, 1.0f);
 
     const juce::Rectangle<float> ring (centreX - 24.0f, centreY - 24.0f, 48.0f, 48.0f);
@@ -444,7 +444,7 @@ juce::Label* LookAndFeelCustom::createSliderTextBox (juce::Slider& slider)
 {
     auto* label = juce::LookAndFeel_V4::createSliderTextBox (slider);
 
-    label->setBorderSize ({0, 0, 0, 0});
+    label->setBorderSize ({ 0, 0, 0, 0 });
     label->setColour (juce::Label::outlineColourId, colourPanel);
     label->setColour (juce::Label::backgroundColourId, colourPanel);
     label->setColour (juce::Label::textColourId, colourTextLight);
@@ -466,14 +466,14 @@ void LookAndFeelCustom::drawCallOutBoxBackground (juce::CallOutBox& box, juce::G
 
     juce::Path bubble;
     bubble.addBubble (
-        {x0 + 15.7f, y0 + 4.5f, juce::jmax (0.0f, juce::jmax (0.0f, w - 9.0f) - 11.2f), juce::jmax (0.0f, h - 9.0f)},
-        {x0 + 8.5f, y0, juce::jmax (0.0f, w - 8.5f), h}, {x0 + 8.5f, y0 + 0.5f * h}, 0.0f, 5.6f);
+        { x0 + 15.7f, y0 + 4.5f, juce::jmax (0.0f, juce::jmax (0.0f, w - 9.0f) - 11.2f), juce::jmax (0.0f, h - 9.0f) },
+        { x0 + 8.5f, y0, juce::jmax (0.0f, w - 8.5f), h }, { x0 + 8.5f, y0 + 0.5f * h }, 0.0f, 5.6f);
 
     if (cachedImage.isNull())
     {
-        cachedImage = {juce::Image::ARGB, box.getWidth(), box.getHeight(), true};
+        cachedImage = { juce::Image::ARGB, box.getWidth(), box.getHeight(), true };
         juce::Graphics shadowGraphics (cachedImage);
-        juce::DropShadow (juce::Colour (0x66000000), 10, {0, 2}).drawForPath (shadowGraphics, bubble);
+        juce::DropShadow (juce::Colour (0x66000000), 10, { 0, 2 }).drawForPath (shadowGraphics, bubble);
     }
 
     g.setColour (juce::Colours::black);

@@ -17,13 +17,13 @@ inline constexpr juce::uint32 red = 0xffdc5a57;
 inline constexpr juce::uint32 purple = 0xffb75aca;
 } // namespace Palette
 
-inline const juce::Colour colourPanel{Palette::panel};
-inline const juce::Colour colourTextLight{Palette::textLight};
-inline const juce::Colour colourTextBright{Palette::textBright};
-inline const juce::Colour colourTextDim{Palette::textDim};
-inline const juce::Colour colourBackground{Palette::background};
-inline const juce::Colour colourOutline{Palette::outline};
-inline const juce::Colour colourBlue{Palette::blue};
-inline const juce::Colour colourGreen{Palette::green};
-inline const juce::Colour colourRed{Palette::red};
-inline const juce::Colour colourPurple{Palette::purple};
+inline const juce::Colour colourPanel{ Palette::panel };
+inline const juce::Colour colourTextLight{ Palette::textLight };
+inline const juce::Colour colourTextBright{ Palette::textBright };
+inline const juce::Colour colourTextDim{ Palette::textDim };
+inline const juce::Colour colourBackground{ Palette::background };
+inline const juce::Colour colourOutline{ Palette::outline };
+inline const juce::Colour colourBlue{ Palette::blue };
+inline const juce::Colour colourGreen{ Palette::green };
+inline const juce::Colour colourRed{ Palette::red };
+inline const juce::Colour colourPurple{ Palette::purple };

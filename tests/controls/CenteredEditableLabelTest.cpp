@@ -11,10 +11,10 @@ TEST (CenteredEditableLabel, DoubleClickOpensTheEditorWhenAllowedAndAlwaysShowsT
     };
 
     const Case cases[] = {
-        {true, true, false, true},   // the usual double-click on a faded value read-out
-        {true, true, true, false},   // a right-button double-click
-        {true, false, false, false}, // disabled
-        {false, true, false, false}, // not editable
+        { true, true, false, true },   // the usual double-click on a faded value read-out
+        { true, true, true, false },   // a right-button double-click
+        { true, false, false, false }, // disabled
+        { false, true, false, false }, // not editable
     };
 
     RenderTest::HeadlessWindow window;
@@ -30,7 +30,7 @@ TEST (CenteredEditableLabel, DoubleClickOpensTheEditorWhenAllowedAndAlwaysShowsT
 
         const auto modifiers = c.popupClick ? juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier)
                                             : juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
-        label.mouseDoubleClick (RenderTest::mouseEvent (label, {35.0f, 10.0f}, modifiers, 2));
+        label.mouseDoubleClick (RenderTest::mouseEvent (label, { 35.0f, 10.0f }, modifiers, 2));
 
         EXPECT_EQ (label.isBeingEdited(), c.opensEditor) << c.editableOnDoubleClick << c.enabled << c.popupClick;
         EXPECT_EQ (label.getAlpha(), 1.0f) << c.editableOnDoubleClick << c.enabled << c.popupClick;

@@ -41,7 +41,7 @@ protected:
 
     RecordingSlider& makeKnob (Kind kind)
     {
-        static const juce::String ids[] = {band1Freq, band1Q, band1Q, ParameterIds::midPan};
+        static const juce::String ids[] = { band1Freq, band1Q, band1Q, ParameterIds::midPan };
         auto& knob = *knobs.add (new RecordingSlider());
         knob.setSliderStyle (juce::Slider::RotaryVerticalDrag);
         knob.setTextBoxStyle (juce::Slider::NoTextBox, false, 70, 20);
@@ -95,12 +95,12 @@ TEST_F (SliderMoxWithParameters, FrequencyKnobShowsKiloHertzFromOneKiloHertzUp)
     };
 
     const Case cases[] = {
-        {0.5, parameterText (band1Freq, 0.5f)}, // about 632 Hz: the parameter's own text
-        {0.9, "10kHz"},                         // about 10024 Hz
-        {1.0, "20kHz"},
-        {FrequencyAxis::frequencyToPosition (1000.0) + 1.0e-9, "1kHz"},
-        {FrequencyAxis::frequencyToPosition (1500.0), "1.5kHz"},
-        {FrequencyAxis::frequencyToPosition (19999.0), "20kHz"},
+        { 0.5, parameterText (band1Freq, 0.5f) }, // about 632 Hz: the parameter's own text
+        { 0.9, "10kHz" },                         // about 10024 Hz
+        { 1.0, "20kHz" },
+        { FrequencyAxis::frequencyToPosition (1000.0) + 1.0e-9, "1kHz" },
+        { FrequencyAxis::frequencyToPosition (1500.0), "1.5kHz" },
+        { FrequencyAxis::frequencyToPosition (19999.0), "20kHz" },
     };
 
     for (const auto& c : cases)
@@ -148,10 +148,10 @@ TEST_F (SliderMoxWithParameters, TypedValuesAreRewrittenForTheParameterTextParse
     };
 
     const Case cases[] = {
-        {Kind::frequency, "2.5kHz", "2500abc"}, {Kind::frequency, "2.5 KHZ", "2500abc"},
-        {Kind::frequency, "500", "500abc"},     {Kind::shelfQ, "2.5", "12abc"},
-        {Kind::peakQ, "2.5", "2.5abc"},         {Kind::pan, "30%L", "-30abc"},
-        {Kind::pan, "30%R", "30%rabc"},         {Kind::pan, "-12", "-12abc"},
+        { Kind::frequency, "2.5kHz", "2500abc" }, { Kind::frequency, "2.5 KHZ", "2500abc" },
+        { Kind::frequency, "500", "500abc" },     { Kind::shelfQ, "2.5", "12abc" },
+        { Kind::peakQ, "2.5", "2.5abc" },         { Kind::pan, "30%L", "-30abc" },
+        { Kind::pan, "30%R", "30%rabc" },         { Kind::pan, "-12", "-12abc" },
     };
 
     for (const auto& c : cases)
@@ -174,12 +174,12 @@ TEST_F (SliderMoxWithParameters, TypedValuesReachTheParameterAndTheReadOut)
     };
 
     const Case cases[] = {
-        {Kind::pan, "30%L", ParameterIds::midPan, -30.0f, "30.0%L"},
-        {Kind::pan, "30%R", ParameterIds::midPan, 30.0f, "30.0%R"},
-        {Kind::frequency, "2.5kHz", band1Freq, (float)FrequencyAxis::frequencyToPosition (2500.0), "2.5kHz"},
-        {Kind::frequency, "440", band1Freq, (float)FrequencyAxis::frequencyToPosition (440.0), "440.0Hz"},
-        {Kind::shelfQ, "2.5", band1Q, 12.0f, "2.50"},
-        {Kind::peakQ, "0.7", band1Q, 0.7f, "0.70"},
+        { Kind::pan, "30%L", ParameterIds::midPan, -30.0f, "30.0%L" },
+        { Kind::pan, "30%R", ParameterIds::midPan, 30.0f, "30.0%R" },
+        { Kind::frequency, "2.5kHz", band1Freq, (float)FrequencyAxis::frequencyToPosition (2500.0), "2.5kHz" },
+        { Kind::frequency, "440", band1Freq, (float)FrequencyAxis::frequencyToPosition (440.0), "440.0Hz" },
+        { Kind::shelfQ, "2.5", band1Q, 12.0f, "2.50" },
+        { Kind::peakQ, "0.7", band1Q, 0.7f, "0.70" },
     };
 
     for (const auto& c : cases)
@@ -206,9 +206,9 @@ struct FaderFixture
         window.addAndMakeVisible (knob);
     }
 
-    void enter (int x, int y) { fader.mouseEnter (RenderTest::mouseEvent (knob, {(float)x, (float)y})); }
-    void move (int x, int y) { fader.mouseMove (RenderTest::mouseEvent (knob, {(float)x, (float)y})); }
-    void exit (int x, int y) { fader.mouseExit (RenderTest::mouseEvent (knob, {(float)x, (float)y})); }
+    void enter (int x, int y) { fader.mouseEnter (RenderTest::mouseEvent (knob, { (float)x, (float)y })); }
+    void move (int x, int y) { fader.mouseMove (RenderTest::mouseEvent (knob, { (float)x, (float)y })); }
+    void exit (int x, int y) { fader.mouseExit (RenderTest::mouseEvent (knob, { (float)x, (float)y })); }
     void tick (int timerId) { fader.timerCallback (timerId); }
 
     bool fading() { return fader.animator.isAnimating (&knob.labelDynamic); }
@@ -222,7 +222,7 @@ struct FaderFixture
 
     RenderTest::HeadlessWindow window;
     SliderMox knob;
-    SliderMoxLabelFader& fader{knob.labelFader};
+    SliderMoxLabelFader& fader{ knob.labelFader };
 };
 } // namespace
 
@@ -315,7 +315,7 @@ TEST (SliderMoxLabelFader, EditingSuspendsTheHoverLogicAndHidesASecondAfterwards
     f.knob.labelDynamic.setAlpha (SliderMoxLabelFader::hiddenAlpha);
 
     // A double-click on the faded read-out opens the editor and shows it at once.
-    f.knob.labelDynamic.mouseDoubleClick (RenderTest::mouseEvent (f.knob.labelDynamic, {30.0f, 10.0f}, {}, 2));
+    f.knob.labelDynamic.mouseDoubleClick (RenderTest::mouseEvent (f.knob.labelDynamic, { 30.0f, 10.0f }, {}, 2));
     ASSERT_TRUE (f.knob.labelDynamic.isBeingEdited());
     EXPECT_EQ (f.knob.labelDynamic.getAlpha(), 1.0f);
     EXPECT_TRUE (f.fader.isEditing);

@@ -12,7 +12,7 @@ TEST (SwitchButton, DrawsItsKnobAtTheEndOfItsState)
 
     EXPECT_TRUE (button.isOpaque());
 
-    for (auto on : {false, true})
+    for (auto on : { false, true })
     {
         button.setToggleState (on, juce::dontSendNotification);
         const auto image = RenderTest::render (button);

@@ -1,5 +1,5 @@
-#include "dsp/Compressor.h"
 #include "dsp/TripleBuffer.h"
+#include "dsp/Compressor.h"
 
 #include <gtest/gtest.h>
 

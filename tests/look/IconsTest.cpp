@@ -13,20 +13,20 @@ struct IconCase
 };
 
 const IconCase iconCases[] = {
-    {Icons::file, "0 0 20.3 28", true},         {Icons::folder, "-288 383 35 28", false},
-    {Icons::gear, "0 0 48.1 47.1", true},       {Icons::highPass, "-288 387 34 19", true},
-    {Icons::lowShelf, "-288 387 34 19", true},  {Icons::peak, "-288 387 34 19", true},
-    {Icons::highShelf, "-288 387 34 19", true}, {Icons::lowPass, "-288 387 34 19", true},
-    {Icons::save, "0 0 46.7 46.7", true},       {Icons::knobFace, "0 0 60 60", false},
-    {Icons::link, "0 0 64 64", true},           {Icons::logo, "0 0 176 27", true},
-    {Icons::power, "0 0 32 32", true},          {Icons::refresh, "0 0 43 50", true},
+    { Icons::file, "0 0 20.3 28", true },         { Icons::folder, "-288 383 35 28", false },
+    { Icons::gear, "0 0 48.1 47.1", true },       { Icons::highPass, "-288 387 34 19", true },
+    { Icons::lowShelf, "-288 387 34 19", true },  { Icons::peak, "-288 387 34 19", true },
+    { Icons::highShelf, "-288 387 34 19", true }, { Icons::lowPass, "-288 387 34 19", true },
+    { Icons::save, "0 0 46.7 46.7", true },       { Icons::knobFace, "0 0 60 60", false },
+    { Icons::link, "0 0 64 64", true },           { Icons::logo, "0 0 176 27", true },
+    { Icons::power, "0 0 32 32", true },          { Icons::refresh, "0 0 43 50", true },
 };
 
 juce::Rectangle<float> parseViewBox (const juce::String& text)
 {
     const auto numbers = juce::StringArray::fromTokens (text, " ,", "");
-    return {numbers[0].getFloatValue(), numbers[1].getFloatValue(), numbers[2].getFloatValue(),
-            numbers[3].getFloatValue()};
+    return { numbers[0].getFloatValue(), numbers[1].getFloatValue(), numbers[2].getFloatValue(),
+             numbers[3].getFloatValue() };
 }
 
 // The icon drawn into a 4x image of its view box.
@@ -100,7 +100,7 @@ TEST (Icons, FolderAndKnobFaceCarryTheirOwnColours)
 
     // A dark face of radius 28 inside a rim whose gradient is light at top-left and bottom-right
     // and dark across the other diagonal.
-    const auto face = renderIcon (*Icons::create (Icons::knobFace), {0.0f, 0.0f, 60.0f, 60.0f});
+    const auto face = renderIcon (*Icons::create (Icons::knobFace), { 0.0f, 0.0f, 60.0f, 60.0f });
     const auto at = [&face] (float x, float y) { return face.getPixelAt ((int)(x * 4.0f), (int)(y * 4.0f)); };
 
     EXPECT_TRUE (RenderTest::isNear (at (30.0f, 30.0f), juce::Colour (0xff2a2c2d), 0));

@@ -111,12 +111,12 @@ TEST (LookAndFeelCustomKnob, ValueArcRunsFromTheStartOrFromTheCentre)
     };
 
     const Case cases[] = {
-        {false, 0.0, {}, {0.02f, 0.98f}},              // nothing lit at the start
-        {false, 0.6, {0.05f, 0.55f}, {0.65f}},         // from the start up to the value
-        {false, 1.0, {0.02f, 0.98f}, {}},              // all of it at the end
-        {true, 0.5, {}, {0.05f, 0.45f, 0.55f, 0.95f}}, // the middle: no arc at all
-        {true, 0.25, {0.3f, 0.45f}, {0.2f, 0.55f}},    // below the middle: from the middle down
-        {true, 0.9, {0.55f, 0.85f}, {0.45f, 0.95f}},   // above it: from the middle up
+        { false, 0.0, {}, { 0.02f, 0.98f } },              // nothing lit at the start
+        { false, 0.6, { 0.05f, 0.55f }, { 0.65f } },       // from the start up to the value
+        { false, 1.0, { 0.02f, 0.98f }, {} },              // all of it at the end
+        { true, 0.5, {}, { 0.05f, 0.45f, 0.55f, 0.95f } }, // the middle: no arc at all
+        { true, 0.25, { 0.3f, 0.45f }, { 0.2f, 0.55f } },  // below the middle: from the middle down
+        { true, 0.9, { 0.55f, 0.85f }, { 0.45f, 0.95f } }, // above it: from the middle up
     };
 
     for (const auto& c : cases)
@@ -124,7 +124,7 @@ TEST (LookAndFeelCustomKnob, ValueArcRunsFromTheStartOrFromTheCentre)
         lookAndFeel.arcFromCentre = c.fromCentre;
         const auto image = knob.renderAt (c.value);
 
-        for (auto [probes, expected] : {std::pair{&c.lit, accent}, std::pair{&c.unlit, trackOf (accent)}})
+        for (auto [probes, expected] : { std::pair{ &c.lit, accent }, std::pair{ &c.unlit, trackOf (accent) } })
             for (auto probe : *probes)
             {
                 const auto pixel = knob.ringPixel (image, KnobFixture::angleAt (probe));
@@ -144,12 +144,12 @@ TEST (LookAndFeelCustomKnob, EachRotaryVariantDrawsItsAccent)
     };
 
     Case cases[6];
-    cases[0] = {std::make_unique<LookAndFeelCustom>(), colourTextBright};
-    cases[1] = {std::make_unique<LookAndFeelRotaryBlue>(), colourBlue};
-    cases[2] = {std::make_unique<LookAndFeelRotaryGreen>(), colourGreen};
-    cases[3] = {std::make_unique<LookAndFeelRotaryRed>(), colourRed};
-    cases[4] = {std::make_unique<LookAndFeelRotaryPurple>(), colourPurple};
-    cases[5] = {std::make_unique<LookAndFeelRotaryPurple>(), colourPurple};
+    cases[0] = { std::make_unique<LookAndFeelCustom>(), colourTextBright };
+    cases[1] = { std::make_unique<LookAndFeelRotaryBlue>(), colourBlue };
+    cases[2] = { std::make_unique<LookAndFeelRotaryGreen>(), colourGreen };
+    cases[3] = { std::make_unique<LookAndFeelRotaryRed>(), colourRed };
+    cases[4] = { std::make_unique<LookAndFeelRotaryPurple>(), colourPurple };
+    cases[5] = { std::make_unique<LookAndFeelRotaryPurple>(), colourPurple };
     cases[5].lookAndFeel->arcFromCentre = true;
 
     for (auto& c : cases)
@@ -211,7 +211,7 @@ TEST (LookAndFeelCustomComboBox, FillsAndOutlinesTheWholeBox)
 
     // Crisp 1-px outline on every edge, flat fill inside.
     for (auto point :
-         {juce::Point<int> (0, 12), juce::Point<int> (119, 12), juce::Point<int> (40, 0), juce::Point<int> (40, 23)})
+         { juce::Point<int> (0, 12), juce::Point<int> (119, 12), juce::Point<int> (40, 0), juce::Point<int> (40, 23) })
         EXPECT_TRUE (isNear (image.getPixelAt (point.x, point.y), colourOutline)) << point.toString();
 
     EXPECT_TRUE (isNear (image.getPixelAt (40, 12), colourPanel));
@@ -234,9 +234,9 @@ struct FileRowFixture
     }
 
     LookAndFeelCustom lookAndFeel;
-    juce::TimeSliceThread thread{"file rows"};
-    juce::DirectoryContentsList contents{nullptr, thread};
-    juce::FileListComponent list{contents};
+    juce::TimeSliceThread thread{ "file rows" };
+    juce::DirectoryContentsList contents{ nullptr, thread };
+    juce::FileListComponent list{ contents };
 };
 } // namespace
 
@@ -251,8 +251,10 @@ TEST (LookAndFeelCustomFileRow, ShowsTheNameUpToItsFirstDot)
         const char* shownAs;
     };
 
-    const Case cases[] = {
-        {"My.Bass.Preset.moxp", "My"}, {"Vocals.moxp", "Vocals"}, {"NoExtension", "NoExtension"}, {".hidden", ""}};
+    const Case cases[] = { { "My.Bass.Preset.moxp", "My" },
+                           { "Vocals.moxp", "Vocals" },
+                           { "NoExtension", "NoExtension" },
+                           { ".hidden", "" } };
 
     for (const auto& c : cases)
         EXPECT_TRUE (RenderTest::sameImage (fixture.drawRow (c.filename), fixture.drawRow (c.shownAs))) << c.filename;
@@ -285,15 +287,15 @@ TEST (LookAndFeelCustomTreeView, ExpanderSitsInAFixedSquareNearTheTopOfTheRow)
 {
     LookAndFeelCustom lookAndFeel;
 
-    for (auto rowHeight : {20, 40})
-        for (auto areaX : {0, 24})
-            for (auto isOpen : {false, true})
+    for (auto rowHeight : { 20, 40 })
+        for (auto areaX : { 0, 24 })
+            for (auto isOpen : { false, true })
             {
                 const auto image = RenderTest::draw (80, rowHeight,
                                                      [&] (juce::Graphics& g)
                                                      {
                                                          lookAndFeel.drawTreeviewPlusMinusBox (
-                                                             g, {(float)areaX, 0.0f, 24.0f, (float)rowHeight},
+                                                             g, { (float)areaX, 0.0f, 24.0f, (float)rowHeight },
                                                              juce::Colours::red, isOpen, true);
                                                      });
 
@@ -321,12 +323,12 @@ TEST (LookAndFeelCustomPopupMenu, IdealItemSizes)
     };
 
     const Case cases[] = {
-        {"", true, 24, 0.0f, 12},              // separators: half the standard height
-        {"", true, 0, 0.0f, 10},               // or 10 without one
-        {"", true, 15, 0.0f, 7},               // integer division
-        {"Init Preset", false, 0, 12.0f, 24},  // no standard height: twice the font
-        {"Init Preset", false, 30, 12.0f, 30}, // the font fits in half of 30
-        {"Init Preset", false, 20, 10.0f, 20}, // the font shrinks to half of 20
+        { "", true, 24, 0.0f, 12 },              // separators: half the standard height
+        { "", true, 0, 0.0f, 10 },               // or 10 without one
+        { "", true, 15, 0.0f, 7 },               // integer division
+        { "Init Preset", false, 0, 12.0f, 24 },  // no standard height: twice the font
+        { "Init Preset", false, 30, 12.0f, 30 }, // the font fits in half of 30
+        { "Init Preset", false, 20, 10.0f, 20 }, // the font shrinks to half of 20
     };
 
     for (const auto& c : cases)
@@ -353,8 +355,9 @@ TEST (LookAndFeelCustomPopupMenu, HighlightsActiveItemsOnlyAndDrawsSeparatorsMid
         return RenderTest::draw (120, 24,
                                  [&] (juce::Graphics& g)
                                  {
-                                     lookAndFeel.drawPopupMenuItem (g, {0, 0, 120, 24}, separator, active, highlighted,
-                                                                    false, false, "Item", {}, nullptr, nullptr);
+                                     lookAndFeel.drawPopupMenuItem (g, { 0, 0, 120, 24 }, separator, active,
+                                                                    highlighted, false, false, "Item", {}, nullptr,
+                                                                    nullptr);
                                  });
     };
 
@@ -387,7 +390,7 @@ TEST (LookAndFeelCustomButtons, TextButtonFontIsCondensedAndCapped)
     LookAndFeelCustom lookAndFeel;
     juce::TextButton button;
 
-    for (auto [buttonHeight, expected] : {std::pair{30, 15.0f}, std::pair{20, 14.0f}, std::pair{10, 7.0f}})
+    for (auto [buttonHeight, expected] : { std::pair{ 30, 15.0f }, std::pair{ 20, 14.0f }, std::pair{ 10, 7.0f } })
     {
         const auto font = lookAndFeel.getTextButtonFont (button, buttonHeight);
         EXPECT_FLOAT_EQ (font.getHeight(), expected) << buttonHeight;
@@ -405,7 +408,7 @@ TEST (LookAndFeelCustomCallOut, BubblePointsLeftAtMidHeightAndCachesItsShadow)
 
     juce::Component content;
     content.setSize (100, 60);
-    juce::CallOutBox box (content, {10, 70, 10, 60}, &parent);
+    juce::CallOutBox box (content, { 10, 70, 10, 60 }, &parent);
 
     juce::Image cache;
     const juce::Rectangle<float> shape (0.0f, 0.0f, 150.0f, 80.0f);

@@ -51,11 +51,11 @@ TEST (LookAndFeelTabButton, HidesItsTextOnTabsOf30PixelsOrLess)
     juce::TextButton tab ("MMMMMMMM");
     tab.setToggleState (true, juce::dontSendNotification);
 
-    for (auto [width, showsText] : {std::pair{30, false}, std::pair{60, true}, std::pair{141, true}})
+    for (auto [width, showsText] : { std::pair{ 30, false }, std::pair{ 60, true }, std::pair{ 141, true } })
     {
         tab.setSize (width, 38);
         const auto image = renderButton (tab, look);
-        EXPECT_EQ (!onlyHasColours (image, {colourPanel, colourBackground}), showsText) << width;
+        EXPECT_EQ (!onlyHasColours (image, { colourPanel, colourBackground }), showsText) << width;
     }
 }
 
@@ -65,7 +65,7 @@ TEST (LookAndFeelTabButton, BackgroundFollowsTheToggleStateWithEdgeLines)
     juce::TextButton tab;
     tab.setSize (100, 38);
 
-    for (auto [on, fill] : {std::pair{true, colourPanel}, std::pair{false, juce::Colour (0xff272929)}})
+    for (auto [on, fill] : { std::pair{ true, colourPanel }, std::pair{ false, juce::Colour (0xff272929) } })
     {
         tab.setToggleState (on, juce::dontSendNotification);
         const auto image = renderButton (tab, look);
@@ -120,13 +120,13 @@ TEST (LookAndFeelTextOnlyButton, FontHeightIsSevenTenthsOfTheButtonCappedByMaxTe
         float expected;
     };
 
-    const Case cases[] = {{30, 15.0f, 15.0f}, {30, 12.0f, 12.0f}, {10, 15.0f, 7.0f}, {20, 12.0f, 12.0f}};
+    const Case cases[] = { { 30, 15.0f, 15.0f }, { 30, 12.0f, 12.0f }, { 10, 15.0f, 7.0f }, { 20, 12.0f, 12.0f } };
 
     LookAndFeelTextOnlyButton left;
     LookAndFeelTextOnlyButtonCentered centred;
 
     for (const auto& c : cases)
-        for (LookAndFeelTextOnlyButton* look : {&left, static_cast<LookAndFeelTextOnlyButton*> (&centred)})
+        for (LookAndFeelTextOnlyButton* look : { &left, static_cast<LookAndFeelTextOnlyButton*> (&centred) })
         {
             look->maxTextHeight = c.maxTextHeight;
             const auto font = look->getTextOnlyFont (c.buttonHeight);
@@ -177,7 +177,7 @@ TEST (LookAndFeelPresetName, UsesTheMainFontAt12AndNoBackground)
     juce::TextButton button ("Init Preset");
     button.setSize (295, 27);
 
-    for (auto height : {10, 27, 60})
+    for (auto height : { 10, 27, 60 })
     {
         const auto font = look.getTextButtonFont (button, height);
         EXPECT_FLOAT_EQ (font.getHeight(), 12.0f);
@@ -203,10 +203,10 @@ TEST (LookAndFeelFilterTypePopupButton, DarkensUnderTheMouseOrWhenPressed)
         juce::Colour expected;
     };
 
-    const Case cases[] = {{false, false, juce::Colours::red},
-                          {true, false, colourBackground},
-                          {false, true, colourBackground},
-                          {true, true, colourBackground}};
+    const Case cases[] = { { false, false, juce::Colours::red },
+                           { true, false, colourBackground },
+                           { false, true, colourBackground },
+                           { true, true, colourBackground } };
 
     for (const auto& c : cases)
     {

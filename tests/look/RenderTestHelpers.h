@@ -66,21 +66,21 @@ inline juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<floa
                                     juce::ModifierKeys modifiers = {}, int numberOfClicks = 1)
 {
     const auto now = juce::Time::getCurrentTime();
-    return {juce::Desktop::getInstance().getMainMouseSource(),
-            position,
-            modifiers,
-            juce::MouseInputSource::defaultPressure,
-            juce::MouseInputSource::defaultOrientation,
-            juce::MouseInputSource::defaultRotation,
-            juce::MouseInputSource::defaultTiltX,
-            juce::MouseInputSource::defaultTiltY,
-            &component,
-            &component,
-            now,
-            position,
-            now,
-            numberOfClicks,
-            false};
+    return { juce::Desktop::getInstance().getMainMouseSource(),
+             position,
+             modifiers,
+             juce::MouseInputSource::defaultPressure,
+             juce::MouseInputSource::defaultOrientation,
+             juce::MouseInputSource::defaultRotation,
+             juce::MouseInputSource::defaultTiltX,
+             juce::MouseInputSource::defaultTiltY,
+             &component,
+             &component,
+             now,
+             position,
+             now,
+             numberOfClicks,
+             false };
 }
 
 // A top-level component that counts as on screen without any display: its peer does nothing. Put

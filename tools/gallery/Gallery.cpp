@@ -135,22 +135,22 @@ private:
         using namespace ParameterIds;
         const auto midBand = [] (int n, int field) { return band ("MidEQBand" + juce::String (n), field); };
 
-        auto& frequency = addKnob (midBand (1, bandFreq), "Frequency", redLook, {30, 445, 70, 69}, 0.62f, true);
+        auto& frequency = addKnob (midBand (1, bandFreq), "Frequency", redLook, { 30, 445, 70, 69 }, 0.62f, true);
         frequency.useFrequencyAxis();
         frequency.labelDynamic.setText (frequency.getTextFromValue (frequency.getValue()), juce::dontSendNotification);
 
-        addKnob (midBand (1, bandQ), "Q", redLook, {110, 445, 60, 69}, 0.3f, false);
-        addKnob (midBand (2, bandGain), "Gain", purpleGainLook, {180, 445, 60, 69}, 0.8f, true);
-        addKnob (compressor (0, compressorRatio), "Ratio", blueLook, {250, 445, 60, 69}, 0.35f, false);
-        addKnob (compressor (1, compressorMix), "Mix", greenLook, {320, 445, 60, 69}, 1.0f, true);
-        addKnob (midDrive, "Saturation", baseLook, {390, 445, 70, 69}, 0.45f, true);
+        addKnob (midBand (1, bandQ), "Q", redLook, { 110, 445, 60, 69 }, 0.3f, false);
+        addKnob (midBand (2, bandGain), "Gain", purpleGainLook, { 180, 445, 60, 69 }, 0.8f, true);
+        addKnob (compressor (0, compressorRatio), "Ratio", blueLook, { 250, 445, 60, 69 }, 0.35f, false);
+        addKnob (compressor (1, compressorMix), "Mix", greenLook, { 320, 445, 60, 69 }, 1.0f, true);
+        addKnob (midDrive, "Saturation", baseLook, { 390, 445, 70, 69 }, 0.45f, true);
 
-        addKnob (midInGain, "Mid Input", gainLook, {30, 525, 60, 69}, 0.5f, true);
-        addKnob (midPan, "Mid Pan", panLook, {100, 525, 60, 69}, 0.35f, true);
-        addKnob (sidePan, "Side Pan", panLook, {170, 525, 60, 69}, 0.8f, false);
-        addKnob (midOutGain, "Mid Output", gainLook, {240, 525, 60, 69}, 0.3f, true);
-        addKnob (compressor (0, compressorThreshold), "Threshold", blueLook, {310, 525, 60, 69}, 0.0f, true);
-        addKnob (compressor (0, compressorAttack), "Narrow", blueLook, {395, 525, 36, 69}, 0.7f, false);
+        addKnob (midInGain, "Mid Input", gainLook, { 30, 525, 60, 69 }, 0.5f, true);
+        addKnob (midPan, "Mid Pan", panLook, { 100, 525, 60, 69 }, 0.35f, true);
+        addKnob (sidePan, "Side Pan", panLook, { 170, 525, 60, 69 }, 0.8f, false);
+        addKnob (midOutGain, "Mid Output", gainLook, { 240, 525, 60, 69 }, 0.3f, true);
+        addKnob (compressor (0, compressorThreshold), "Threshold", blueLook, { 310, 525, 60, 69 }, 0.0f, true);
+        addKnob (compressor (0, compressorAttack), "Narrow", blueLook, { 395, 525, 36, 69 }, 0.7f, false);
     }
 
     void buildButtons()
@@ -165,12 +165,12 @@ private:
             addAndMakeVisible (tab);
         };
 
-        addTab ("MID EQ", {510, 70, 141, 38}, true, true);
-        addTab ("SIDE EQ", {651, 70, 142, 38}, false, true);
-        addTab ("METERS + GLOBAL", {793, 70, 150, 38}, true, false);
-        addTab ("HIDDEN", {943, 70, 30, 38}, false, true);
+        addTab ("MID EQ", { 510, 70, 141, 38 }, true, true);
+        addTab ("SIDE EQ", { 651, 70, 142, 38 }, false, true);
+        addTab ("METERS + GLOBAL", { 793, 70, 150, 38 }, true, false);
+        addTab ("HIDDEN", { 943, 70, 30, 38 }, false, true);
 
-        for (auto [x, bypassed] : {std::pair{619, false}, std::pair{761, true}})
+        for (auto [x, bypassed] : { std::pair{ 619, false }, std::pair{ 761, true } })
         {
             auto* bypass =
                 drawableButtons.add (new juce::DrawableButton ("BypassButton", juce::DrawableButton::ImageFitted));
@@ -192,7 +192,7 @@ private:
         addAndMakeVisible (modeSwitchOff);
         addAndMakeVisible (modeSwitchOn);
 
-        for (auto* label : {&modeLabelMS, &modeLabelLR, &modeLabelMS2, &modeLabelLR2})
+        for (auto* label : { &modeLabelMS, &modeLabelLR, &modeLabelMS2, &modeLabelLR2 })
         {
             label->setFont (makeCondensedFont (12.0f));
             label->setColour (juce::Label::textColourId, colourTextLight);
@@ -214,7 +214,7 @@ private:
         modeLabelLR2.setColour (juce::Label::textColourId, colourTextBright);
         modeLabelLR2.setBounds (691, 320, 30, 24);
 
-        for (auto* combo : {&comboEnabled, &comboDisabled})
+        for (auto* combo : { &comboEnabled, &comboDisabled })
         {
             combo->addItemList (ParameterText::filterTypeNames(), 1);
             combo->setSelectedId (3, juce::dontSendNotification);
@@ -260,16 +260,16 @@ private:
         drawHeading (g, "Palette", 30, 48);
 
         const std::pair<const char*, juce::Colour> colours[] = {
-            {"colourPanel", colourPanel},
-            {"colourTextLight", colourTextLight},
-            {"colourTextBright", colourTextBright},
-            {"colourTextDim", colourTextDim},
-            {"colourBackground", colourBackground},
-            {"colourOutline", colourOutline},
-            {"colourBlue", colourBlue},
-            {"colourGreen", colourGreen},
-            {"colourRed", colourRed},
-            {"colourPurple", colourPurple},
+            { "colourPanel", colourPanel },
+            { "colourTextLight", colourTextLight },
+            { "colourTextBright", colourTextBright },
+            { "colourTextDim", colourTextDim },
+            { "colourBackground", colourBackground },
+            { "colourOutline", colourOutline },
+            { "colourBlue", colourBlue },
+            { "colourGreen", colourGreen },
+            { "colourRed", colourRed },
+            { "colourPurple", colourPurple },
         };
 
         for (int i = 0; i < 10; ++i)
@@ -303,8 +303,8 @@ private:
     {
         drawHeading (g, "Icons", 30, 276);
 
-        const char* names[] = {"file",    "folder", "gear",     "highPass", "lowShelf", "peak",  "highShelf",
-                               "lowPass", "save",   "knobFace", "link",     "logo",     "power", "refresh"};
+        const char* names[] = { "file",    "folder", "gear",     "highPass", "lowShelf", "peak",  "highShelf",
+                                "lowPass", "save",   "knobFace", "link",     "logo",     "power", "refresh" };
 
         for (int i = 0; i < Icons::numIcons; ++i)
         {
@@ -408,12 +408,12 @@ private:
         };
 
         const Item items[] = {
-            {"Init Preset", false, true, false, true, false, ""},
-            {"Factory", false, true, true, false, true, ""},
-            {"Save preset", false, true, false, false, false, "Ctrl+S"},
-            {"", true, true, false, false, false, ""},
-            {"Reset GUI scaling", false, true, false, false, false, ""},
-            {"Nothing to undo", false, false, false, false, false, ""},
+            { "Init Preset", false, true, false, true, false, "" },
+            { "Factory", false, true, true, false, true, "" },
+            { "Save preset", false, true, false, false, false, "Ctrl+S" },
+            { "", true, true, false, false, false, "" },
+            { "Reset GUI scaling", false, true, false, false, false, "" },
+            { "Nothing to undo", false, false, false, false, false, "" },
         };
 
         constexpr int menuWidth = 200;
@@ -437,7 +437,7 @@ private:
         {
             int width = 0, height = 0;
             baseLook.getIdealPopupMenuItemSize (item.text, item.separator, 0, width, height);
-            baseLook.drawPopupMenuItem (g, {0, y, menuWidth, height}, item.separator, item.active, item.highlighted,
+            baseLook.drawPopupMenuItem (g, { 0, y, menuWidth, height }, item.separator, item.active, item.highlighted,
                                         item.ticked, item.subMenu, item.text, item.shortcut, nullptr, nullptr);
             y += height;
         }
@@ -457,10 +457,10 @@ private:
             bool directory, selected;
         };
 
-        const Row rows[] = {{"Factory", true, false},
-                            {"My.Bass.Preset.moxp", false, true},
-                            {"Vocals.moxp", false, false},
-                            {"A very long preset name that does not fit.moxp", false, false}};
+        const Row rows[] = { { "Factory", true, false },
+                             { "My.Bass.Preset.moxp", false, true },
+                             { "Vocals.moxp", false, false },
+                             { "A very long preset name that does not fit.moxp", false, false } };
 
         for (int i = 0; i < 4; ++i)
         {
@@ -477,15 +477,15 @@ private:
         {
             juce::Graphics::ScopedSaveState state (g);
             g.setOrigin (750 + i * 40, 520);
-            baseLook.drawTreeviewPlusMinusBox (g, {0.0f, 0.0f, 24.0f, 22.0f}, colourPanel, i == 0, false);
+            baseLook.drawTreeviewPlusMinusBox (g, { 0.0f, 0.0f, 24.0f, 22.0f }, colourPanel, i == 0, false);
         }
     }
 
     //==============================================================================
     MoxduovexAudioProcessor& processor;
 
-    const juce::Rectangle<int> leftColumn{20, 40, 460, 700};
-    const juce::Rectangle<int> rightColumn{500, 40, 480, 700};
+    const juce::Rectangle<int> leftColumn{ 20, 40, 460, 700 };
+    const juce::Rectangle<int> rightColumn{ 500, 40, 480, 700 };
 
     LookAndFeelCustom baseLook;
     LookAndFeelCustom gainLook;
