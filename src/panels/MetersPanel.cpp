@@ -1,0 +1,6 @@
+#include "panels/MetersPanel.h"
+
+#include "processor/MoxduovexAudioProcessor.h"
+
+MetersPanel::MetersPanel (MoxduovexAudioProcessor& processorToUse) : processor (processorToUse) { juce::ignoreUnused (processor); }
+

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class MoxduovexAudioProcessor;
+
+// Placeholder until the real panel lands: an empty component with the interface the editor uses.
+class PresetBrowser : public juce::Component
+{
+public:
+    explicit PresetBrowser (MoxduovexAudioProcessor& processorToUse);
+
+private:
+    MoxduovexAudioProcessor& processor;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBrowser)
+};
