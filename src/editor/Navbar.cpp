@@ -2,5 +2,7 @@
 
 #include "processor/MoxduovexAudioProcessor.h"
 
-Navbar::Navbar (MoxduovexAudioProcessor& processorToUse) : processor (processorToUse) { juce::ignoreUnused (processor); }
-
+Navbar::Navbar (MoxduovexAudioProcessor& processorToUse) : processor (processorToUse)
+{
+    juce::ignoreUnused (processor);
+}

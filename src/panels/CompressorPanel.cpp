@@ -2,6 +2,9 @@
 
 #include "processor/MoxduovexAudioProcessor.h"
 
-CompressorPanel::CompressorPanel (MoxduovexAudioProcessor& processorToUse) : processor (processorToUse) { juce::ignoreUnused (processor); }
+CompressorPanel::CompressorPanel (MoxduovexAudioProcessor& processorToUse) : processor (processorToUse)
+{
+    juce::ignoreUnused (processor);
+}
 
 void CompressorPanel::updateModeTexts (bool) {}

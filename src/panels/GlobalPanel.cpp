@@ -2,6 +2,9 @@
 
 #include "processor/MoxduovexAudioProcessor.h"
 
-GlobalPanel::GlobalPanel (MoxduovexAudioProcessor& processorToUse) : processor (processorToUse) { juce::ignoreUnused (processor); }
+GlobalPanel::GlobalPanel (MoxduovexAudioProcessor& processorToUse) : processor (processorToUse)
+{
+    juce::ignoreUnused (processor);
+}
 
 void GlobalPanel::updateModeTexts() {}

@@ -11,7 +11,7 @@ public:
     explicit GlobalPanel (MoxduovexAudioProcessor& processorToUse);
 
     // Words for the two channels in the knob names: "Mid"/"Side" or "Left"/"Right".
-    juce::String midWord { "Mid" }, sideWord { "Side" };
+    juce::String midWord{ "Mid" }, sideWord{ "Side" };
     void updateModeTexts();
 
 private:

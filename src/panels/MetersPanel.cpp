@@ -2,5 +2,7 @@
 
 #include "processor/MoxduovexAudioProcessor.h"
 
-MetersPanel::MetersPanel (MoxduovexAudioProcessor& processorToUse) : processor (processorToUse) { juce::ignoreUnused (processor); }
-
+MetersPanel::MetersPanel (MoxduovexAudioProcessor& processorToUse) : processor (processorToUse)
+{
+    juce::ignoreUnused (processor);
+}

@@ -2,5 +2,7 @@
 
 #include "processor/MoxduovexAudioProcessor.h"
 
-PresetBrowser::PresetBrowser (MoxduovexAudioProcessor& processorToUse) : processor (processorToUse) { juce::ignoreUnused (processor); }
-
+PresetBrowser::PresetBrowser (MoxduovexAudioProcessor& processorToUse) : processor (processorToUse)
+{
+    juce::ignoreUnused (processor);
+}

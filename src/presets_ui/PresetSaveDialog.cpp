@@ -2,5 +2,7 @@
 
 #include "processor/MoxduovexAudioProcessor.h"
 
-PresetSaveDialog::PresetSaveDialog (MoxduovexAudioProcessor& processorToUse) : processor (processorToUse) { juce::ignoreUnused (processor); }
-
+PresetSaveDialog::PresetSaveDialog (MoxduovexAudioProcessor& processorToUse) : processor (processorToUse)
+{
+    juce::ignoreUnused (processor);
+}

@@ -2,6 +2,9 @@
 
 #include "processor/MoxduovexAudioProcessor.h"
 
-SettingsDialog::SettingsDialog (MoxduovexAudioProcessor& processorToUse) : processor (processorToUse) { juce::ignoreUnused (processor); }
+SettingsDialog::SettingsDialog (MoxduovexAudioProcessor& processorToUse) : processor (processorToUse)
+{
+    juce::ignoreUnused (processor);
+}
 
 void SettingsDialog::refreshControls() {}
