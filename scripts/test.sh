@@ -2,9 +2,9 @@
 # Builds everything and runs every test:
 #   1. the release build (warnings are errors): unit, component and headless GUI tests, the host-level
 #      tests of the built VST3 and LV2 bundles, the fuzz corpus replay and the format check;
-#   2. AddressSanitizer + UndefinedBehaviorSanitizer (clang): the unit tests again, then each fuzz target for a
-#      bounded time (FUZZ_SECONDS, default 60);
-#   3. ThreadSanitizer: the multi-threaded stress tests.
+#   2. AddressSanitizer + UndefinedBehaviorSanitizer (clang): the unit tests, the fuzz corpus replay and the
+#      host stress harness again, then each fuzz target for a bounded time (FUZZ_SECONDS, default 60);
+#   3. ThreadSanitizer: the multi-threaded stress tests and the host stress harness.
 # "scripts/test.sh --quick" runs only the first.
 set -eu
 cd "$(dirname "$0")/.."
@@ -24,10 +24,11 @@ ctest --test-dir build --output-on-failure --parallel "$jobs"
 echo "== address and undefined-behaviour sanitizers"
 CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DMOXDUOVEX_SANITIZERS=address,undefined -DMOXDUOVEX_FUZZ=ON -DMOXDUOVEX_LOG_ASSERTIONS=ON \
-    -DMOXDUOVEX_PLUGINS=OFF -DMOXDUOVEX_TOOLS=OFF -DMOXDUOVEX_WERROR=ON
-cmake --build build-asan --parallel "$jobs"
+    -DMOXDUOVEX_PLUGINS=OFF -DMOXDUOVEX_WERROR=ON
+cmake --build build-asan --parallel "$jobs" --target moxduovex_tests moxduovex-stress \
+    replay_StateChunk replay_PresetFile replay_SettingsFile fuzz_StateChunk fuzz_PresetFile fuzz_SettingsFile
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir build-asan --output-on-failure --parallel "$jobs" -L "unit|fuzz-replay"
+    ctest --test-dir build-asan --output-on-failure --parallel "$jobs" -L "unit|fuzz-replay|stress"
 
 corpus_work=$(mktemp -d)
 trap 'rm -rf "$corpus_work"' EXIT
@@ -46,8 +47,10 @@ done
 
 echo "== thread sanitizer"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOXDUOVEX_SANITIZERS=thread \
-    -DMOXDUOVEX_LOG_ASSERTIONS=ON -DMOXDUOVEX_PLUGINS=OFF -DMOXDUOVEX_TOOLS=OFF -DMOXDUOVEX_WERROR=ON
-cmake --build build-tsan --parallel "$jobs" --target moxduovex_tests
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" build-tsan/tests/moxduovex_tests --gtest_filter='*Stress*'
+    -DMOXDUOVEX_LOG_ASSERTIONS=ON -DMOXDUOVEX_PLUGINS=OFF -DMOXDUOVEX_WERROR=ON
+cmake --build build-tsan --parallel "$jobs" --target moxduovex_tests moxduovex-stress
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
+build-tsan/tests/moxduovex_tests --gtest_filter='*Stress*'
+build-tsan/tools/host-stress/moxduovex-stress --seed 1 --seed 2 --editor-cycles 10
 
 echo "All tests passed."
