@@ -275,7 +275,9 @@ void CompressorPanel::updateGraphCurve (int channel)
     const auto& values = channelValues[(size_t)channel];
     auto& graph = channel == 0 ? midGraph : sideGraph;
     graph.updateCurve (values.threshold->load(), values.ratio->load(), values.knee->load());
-    graph.repaint();
+
+    if (graph.isShowing())
+        graph.repaint();
 }
 
 //==============================================================================
