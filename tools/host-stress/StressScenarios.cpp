@@ -343,6 +343,9 @@ void StressScenarios::editorLifecycle()
         }
 
         dispatchPendingMessages();
+
+        // What the format wrappers do before they delete an editor.
+        processor->editorBeingDeleted (editor.get());
     };
 
     // Before the plug-in was ever prepared.
