@@ -59,7 +59,8 @@ GlobalPanel::~GlobalPanel()
     midSoloButton.removeListener (this);
     sideSoloButton.removeListener (this);
 
-    for (auto* button : { &midBypassButton, &sideBypassButton, &midSoloButton, &sideSoloButton })
+    for (auto* button : std::initializer_list<juce::TextButton*>{ &midBypassButton, &sideBypassButton, &midSoloButton,
+                                                                  &sideSoloButton })
         button->setLookAndFeel (nullptr);
 
     for (auto* knob : knobs)
@@ -195,7 +196,7 @@ void GlobalPanel::buttonClicked (juce::Button* button)
                             : button == &sideSoloButton ? ParameterIds::soloMid
                                                         : nullptr;
 
-    if (otherSolo != nullptr && button->getToggleState())
+    if (otherSolo != nullptr && button->getToggleState() && static_cast<SoloButton*> (button)->isBeingClickedByUser())
         processor.parameters.getParameter (otherSolo)->setValueNotifyingHost (0.0f);
 }
 

@@ -60,7 +60,27 @@ private:
     juce::OwnedArray<juce::AudioProcessorValueTreeState::SliderAttachment> knobAttachments;
 
     juce::TextButton midBypassButton{ "B" }, sideBypassButton{ "B" };
-    juce::TextButton midSoloButton{ "S" }, sideSoloButton{ "S" };
+    // Tells a click by the user (mouse, keyboard, accessibility) from the toggle its attachment
+    // sets when the host, a restored state or a preset changes the parameter: only the former may
+    // switch the other solo off, or restoring a project saved with both solos on would change it.
+    class SoloButton : public juce::TextButton
+    {
+    public:
+        using juce::TextButton::TextButton;
+        bool isBeingClickedByUser() const noexcept { return clickedByUser; }
+
+    protected:
+        void internalClickCallback (const juce::ModifierKeys& modifiers) override
+        {
+            const juce::ScopedValueSetter<bool> userClick (clickedByUser, true);
+            juce::TextButton::internalClickCallback (modifiers);
+        }
+
+    private:
+        bool clickedByUser = false;
+    };
+
+    SoloButton midSoloButton{ "S" }, sideSoloButton{ "S" };
     juce::OwnedArray<juce::AudioProcessorValueTreeState::ButtonAttachment> buttonAttachments;
 
     PanelKnobs::Link link;

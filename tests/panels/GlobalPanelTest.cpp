@@ -141,6 +141,20 @@ TEST_F (GlobalPanelTest, SoloButtonsExcludeEachOther)
     EXPECT_EQ (PanelTest::parameterValue (processor, soloMid), 1.0f);
 }
 
+TEST_F (GlobalPanelTest, RestoringBothSolosLeavesThemBoth)
+{
+    // A project saved with both solos on (the last switched decides in the audio) must come back
+    // as it was while the editor is open.
+    PanelTest::setParameter (processor, soloMid, 1.0f);
+    PanelTest::setParameter (processor, soloSide, 1.0f);
+    TestSupport::pumpMessages (30);
+
+    EXPECT_EQ (PanelTest::parameterValue (processor, soloMid), 1.0f);
+    EXPECT_EQ (PanelTest::parameterValue (processor, soloSide), 1.0f);
+    EXPECT_TRUE (panel.getSoloButton (0).getToggleState());
+    EXPECT_TRUE (panel.getSoloButton (1).getToggleState());
+}
+
 TEST_F (GlobalPanelTest, LinkedDragMovesThePartnerTheSameWay)
 {
     struct Case
