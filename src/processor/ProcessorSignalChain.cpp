@@ -71,6 +71,7 @@ void MoxduovexAudioProcessor::prepareSignalChain (double newSampleRate, int maxi
     sampleRate.store (newSampleRate);
     maximumBlockSize = maximumExpectedSamplesPerBlock;
     controlInterval = (int)std::ceil (newSampleRate / 44100.0 * 51.0);
+    laterPassValues.assign ((size_t)((maximumExpectedSamplesPerBlock + controlInterval - 1) / controlInterval), {});
 
     const auto smootherSteps = (int)std::floor ((smoothingSeconds / controlInterval) * newSampleRate);
     for (auto* smoother : parameterSmoothers)
@@ -254,7 +255,15 @@ void MoxduovexAudioProcessor::processSubBlock (juce::AudioBuffer<float>& wholeBu
     for (int i = 0; i < n; ++i)
     {
         if (i % controlInterval == 0)
+        {
             controlTick();
+            laterPassValues[(size_t)(i / controlInterval)] = { gainOf (smoothed (midOutGainIndex)),
+                                                               gainOf (smoothed (sideOutGainIndex)),
+                                                               smoothed (midPanIndex),
+                                                               smoothed (sidePanIndex),
+                                                               smoothed (leftPanIndex),
+                                                               smoothed (rightPanIndex) };
+        }
 
         const bool midSide = raw (modeIndex) < 0.5f;
 
@@ -333,13 +342,15 @@ void MoxduovexAudioProcessor::processSubBlock (juce::AudioBuffer<float>& wholeBu
     float peakMid = 0.0f, peakSide = 0.0f;
     for (int i = 0; i < n; ++i)
     {
-        ch0[i] *= gainOf (smoothed (midOutGainIndex));
+        const auto& tick = laterPassValues[(size_t)(i / controlInterval)];
+
+        ch0[i] *= tick.midOutGain;
         if (const auto solo = midSoloGainRamp.getNextValue(); solo != 1.0f)
             ch0[i] *= solo;
 
         if (stereo)
         {
-            ch1[i] *= gainOf (smoothed (sideOutGainIndex));
+            ch1[i] *= tick.sideOutGain;
             if (const auto solo = sideSoloGainRamp.getNextValue(); solo != 1.0f)
                 ch1[i] *= solo;
         }
@@ -362,9 +373,10 @@ void MoxduovexAudioProcessor::processSubBlock (juce::AudioBuffer<float>& wholeBu
     {
         if (stereo)
         {
+            const auto& tick = laterPassValues[(size_t)(i / controlInterval)];
             const bool midSide = raw (modeIndex) < 0.5f;
-            auto c = midSide ? PanLaw::panMidSide (ch0[i], ch1[i], smoothed (midPanIndex), smoothed (sidePanIndex))
-                             : PanLaw::panLeftRight (ch0[i], ch1[i], smoothed (leftPanIndex), smoothed (rightPanIndex));
+            auto c = midSide ? PanLaw::panMidSide (ch0[i], ch1[i], tick.midPan, tick.sidePan)
+                             : PanLaw::panLeftRight (ch0[i], ch1[i], tick.leftPan, tick.rightPan);
 
             if (midSoloGainRamp.getCurrentValue() != 0.0f)
             {
