@@ -39,11 +39,7 @@ MoxduovexAudioProcessor::MoxduovexAudioProcessor() :
         outdated.store (true);
 }
 
-MoxduovexAudioProcessor::~MoxduovexAudioProcessor()
-{
-    midAnalyser.stopThread (1000);
-    sideAnalyser.stopThread (1000);
-}
+MoxduovexAudioProcessor::~MoxduovexAudioProcessor() { stopAnalysers(); }
 
 void MoxduovexAudioProcessor::createParameters()
 {

@@ -189,6 +189,7 @@ private:
     void loadSettings();
 
     void createSmoothers();
+    void stopAnalysers();
     void prepareSignalChain (double newSampleRate, int maximumExpectedSamplesPerBlock);
     void processSubBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
     void controlTick();

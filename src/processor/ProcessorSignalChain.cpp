@@ -69,6 +69,9 @@ void MoxduovexAudioProcessor::prepareToPlay (double newSampleRate, int maximumEx
 
     previousSampleRate = newSampleRate;
 
+    // Both told first, so their waits for the exit overlap instead of adding up.
+    midAnalyser.signalThreadShouldExit();
+    sideAnalyser.signalThreadShouldExit();
     midAnalyser.prepareAnalyser (newSampleRate);
     sideAnalyser.prepareAnalyser (newSampleRate);
 }
@@ -122,8 +125,14 @@ void MoxduovexAudioProcessor::prepareSignalChain (double newSampleRate, int maxi
     goniometerStore.prepare (maximumExpectedSamplesPerBlock);
 }
 
-void MoxduovexAudioProcessor::releaseResources()
+void MoxduovexAudioProcessor::releaseResources() { stopAnalysers(); }
+
+void MoxduovexAudioProcessor::stopAnalysers()
 {
+    // An analyser thread notices the exit only when its wait for data times out; told together,
+    // both wait out the same interval instead of one after the other.
+    midAnalyser.signalThreadShouldExit();
+    sideAnalyser.signalThreadShouldExit();
     midAnalyser.stopThread (1000);
     sideAnalyser.stopThread (1000);
 }
