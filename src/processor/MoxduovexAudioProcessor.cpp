@@ -39,11 +39,7 @@ MoxduovexAudioProcessor::MoxduovexAudioProcessor() :
         outdated.store (true);
 }
 
-MoxduovexAudioProcessor::~MoxduovexAudioProcessor()
-{
-    midAnalyser.stopAnalyser();
-    sideAnalyser.stopAnalyser();
-}
+MoxduovexAudioProcessor::~MoxduovexAudioProcessor() { stopAnalysers(); }
 
 void MoxduovexAudioProcessor::createParameters()
 {
