@@ -147,9 +147,7 @@ TEST_F (EQPanelTest, DoubleClickResetsTheBandToItsDefaults)
         settle();
 
         auto& dot = *midDisplay().dots[0];
-        dot.mouseDown (RenderTest::mouseEvent (dot, { 7.0f, 7.0f }));
-        dot.mouseUp (RenderTest::mouseEvent (dot, { 7.0f, 7.0f }));
-        dot.mouseDoubleClick (RenderTest::mouseEvent (dot, { 7.0f, 7.0f }, {}, 2));
+        EditorTest::doubleClick (dot);
 
         // Band 1 defaults: 100 Hz, Q 3.28, 0 dB.
         EXPECT_NEAR (FrequencyAxis::positionToFrequency (value (bandID ("Mid", 1, freqField))), 100.0, 0.01);

@@ -97,15 +97,34 @@ inline juce::String bandID (const char* channel, int bandNumber, int field)
     return ParameterIds::band (juce::String (channel) + "EQBand" + juce::String (bandNumber), field);
 }
 
-// Presses a component at its centre, drags it so that its top-left would land on target (in its
-// parent's coordinates) and releases it, as the mouse would.
+// Presses a component at its centre with the left button, drags it so that its top-left would land
+// on target (in its parent's coordinates) and releases it, as the mouse would.
 inline void drag (juce::Component& c, juce::Point<int> target)
 {
+    const juce::ModifierKeys leftButton (juce::ModifierKeys::leftButtonModifier);
     const juce::Point<float> grab ((float)c.getWidth() / 2.0f, (float)c.getHeight() / 2.0f);
-    c.mouseDown (RenderTest::mouseEvent (c, grab));
-    const auto release = grab + (target - c.getPosition()).toFloat();
-    c.mouseDrag (RenderTest::mouseEvent (c, release));
+    c.mouseDown (RenderTest::mouseEvent (c, grab, leftButton));
+
+    c.mouseDrag (RenderTest::mouseEvent (c, grab + (target - c.getPosition()).toFloat(), leftButton));
     c.mouseUp (RenderTest::mouseEvent (c, grab + (target - c.getPosition()).toFloat()));
+}
+
+// A press and release at the component's centre; a double-click is two of them, the second also
+// delivered as a double-click.
+inline void click (juce::Component& c, int numberOfClicks = 1)
+{
+    const auto centre = c.getLocalBounds().getCentre().toFloat();
+    const juce::ModifierKeys leftButton (juce::ModifierKeys::leftButtonModifier);
+    c.mouseDown (RenderTest::mouseEvent (c, centre, leftButton, numberOfClicks));
+    if (numberOfClicks == 2)
+        c.mouseDoubleClick (RenderTest::mouseEvent (c, centre, leftButton, numberOfClicks));
+    c.mouseUp (RenderTest::mouseEvent (c, centre, {}, numberOfClicks));
+}
+
+inline void doubleClick (juce::Component& c)
+{
+    click (c);
+    click (c, 2);
 }
 
 inline void dragCentreTo (juce::Component& c, juce::Point<int> centre)

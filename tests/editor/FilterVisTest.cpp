@@ -260,8 +260,7 @@ TEST (FilterVis, SelectingADotShowsOnlyItsHandlesUntilTheBackgroundIsClicked)
     Display d;
     auto& vis = d.vis;
 
-    vis.dots[1]->mouseDown (RenderTest::mouseEvent (*vis.dots[1], { 7.0f, 7.0f }));
-    vis.dots[1]->mouseUp (RenderTest::mouseEvent (*vis.dots[1], { 7.0f, 7.0f }));
+    EditorTest::click (*vis.dots[1]);
     for (int band = 0; band < vis.numBands; ++band)
     {
         EXPECT_EQ (vis.filters[band]->highlighted, band == 1);
@@ -278,8 +277,7 @@ TEST (FilterVis, SelectingADotShowsOnlyItsHandlesUntilTheBackgroundIsClicked)
     }
 
     // A double-click reports the band and deselects it.
-    vis.dots[3]->mouseDown (RenderTest::mouseEvent (*vis.dots[3], { 7.0f, 7.0f }));
-    vis.dots[3]->mouseDoubleClick (RenderTest::mouseEvent (*vis.dots[3], { 7.0f, 7.0f }, {}, 2));
-    EXPECT_EQ (d.listener.events.strings.getLast(), "dotDoubleClicked 3 0 0");
+    EditorTest::doubleClick (*vis.dots[3]);
+    EXPECT_TRUE (d.listener.events.contains ("dotDoubleClicked 3 0 0"));
     EXPECT_FALSE (vis.qHandles[3]->isVisible());
 }
