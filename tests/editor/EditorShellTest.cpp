@@ -1,4 +1,5 @@
 #include "editor/EditorTestSupport.h"
+#include "editor/OpenGLProbe.h"
 #include "look/Palette.h"
 #include "processor/BroadcastMessages.h"
 #include "processor/StateProperties.h"
@@ -344,10 +345,16 @@ TEST_F (EditorShell, UsesOpenGLOnlyWhenTheSettingReadsAsOne)
         EXPECT_EQ (MoxduovexAudioProcessorEditor::settingsAskForOpenGL (settings), expected);
     }
 
-    // Without a display there is no OpenGL to be had: the editor draws in software.
-    setSetting (SettingsFile::useOpenGL, "1.0");
-    EXPECT_FALSE (openEditor().isUsingOpenGL());
-    EXPECT_FALSE (editor->openGLContext.isAttached());
+    // The editor follows the setting only where a context can be had: never headless, and never
+    // on a display without GLX (the Xvfb tests show that one).
+    const auto available = OpenGLProbe::canCreateContext (juce::OpenGLPixelFormat());
+    for (const auto* setting : { "0.0", "1.0" })
+    {
+        SCOPED_TRACE (setting);
+        setSetting (SettingsFile::useOpenGL, setting);
+        EXPECT_EQ (openEditor().isUsingOpenGL(), juce::String (setting) == "1.0" && available);
+        editor.reset();
+    }
 }
 
 TEST_F (EditorShell, SharesOneDefaultLookWhileAnyEditorIsOpen)
