@@ -44,7 +44,7 @@ public:
         virtual void dotDoubleClicked (int band) = 0;
     };
 
-    // One band's data; a component only so the band can be handled like the other parts. Never shown.
+    // One band's data, kept as a component like the band's other parts but never added or shown.
     class Filter : public juce::Component
     {
     public:
@@ -209,9 +209,6 @@ public:
     static constexpr double floorDb = -100.0;
 
 private:
-    friend class Dot;
-    friend class QHandle;
-
     template <typename Callback>
     void notifyListeners (Callback&& callback)
     {
