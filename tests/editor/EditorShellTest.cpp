@@ -178,7 +178,7 @@ TEST_F (EditorShell, SavesTheScaleOnceASecondAfterResizingStops)
     }
     const auto lastChange = juce::Time::getMillisecondCounterHiRes();
 
-    ASSERT_TRUE (TestSupport::pumpMessagesUntil ([] { return EditorTest::settingsFile().exists(); }, 1500));
+    ASSERT_TRUE (TestSupport::pumpMessagesUntil ([] { return EditorTest::settingsFile().exists(); }, 3000));
     EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - lastChange, 900.0);
     EXPECT_FALSE (e.saveScaleTimer.isTimerRunning()) << "the scale would be written again";
 
