@@ -17,13 +17,6 @@ namespace
 constexpr double smoothingSeconds = 0.1;
 constexpr double rampSeconds = 0.025;
 
-// Largest drive x sample let into the drive stage. The shaper's rational function overflows once
-// its argument passes about 3.3e5, and a single infinity leaves the stage's filters NaN for good;
-// the pre-emphasis and the oversampling filters can lift a sample up to about fifteenfold on its
-// way there. Only a strip with nearly every gain at its top gets near this; at full drive the
-// limit is a sample of 1000, 60 dB above full scale, so no real signal is touched.
-constexpr float maximumDrivenSample = 1.0e4f;
-
 float gainOf (float decibels) noexcept { return juce::Decibels::decibelsToGain (decibels); }
 
 // The one sample of a crossfade: dry when the ramp is at 1, wet at 0.
@@ -207,12 +200,6 @@ void MoxduovexAudioProcessor::controlTick()
     checkEqChanges();
 }
 
-void MoxduovexAudioProcessor::limitDriveInput (float* samples, int numSamples, float drive) const noexcept
-{
-    const auto limit = maximumDrivenSample / drive;
-    juce::FloatVectorOperations::clip (samples, samples, -limit, limit, numSamples);
-}
-
 //==============================================================================
 void MoxduovexAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
@@ -349,12 +336,10 @@ void MoxduovexAudioProcessor::processSubBlock (juce::AudioBuffer<float>& wholeBu
 
     // Drive, block-wise. Each saturator's oversampler runs over both channels (see Saturator).
     midSaturator.setDrive (raw (midDriveIndex));
-    limitDriveInput (ch0, n, midSaturator.getDrive());
     midSaturator.process (buffer, 0);
     if (stereo)
     {
         sideSaturator.setDrive (raw (sideDriveIndex));
-        limitDriveInput (ch1, n, sideSaturator.getDrive());
         sideSaturator.process (buffer, 1);
     }
 
