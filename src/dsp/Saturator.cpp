@@ -123,6 +123,16 @@ void Saturator::shapeBlock (float* samples, int numSamples, float driveAmount) n
     }
 }
 
+void Saturator::reset() noexcept
+{
+    preEmphasis.reset();
+    deEmphasis.reset();
+    lowShelf.reset();
+
+    for (auto& oversampler : oversamplers)
+        oversampler->reset();
+}
+
 void Saturator::switchToRequestedFactor() noexcept
 {
     const auto requested = getRequestedFactor();

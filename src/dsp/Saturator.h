@@ -50,6 +50,9 @@ public:
     // Audio thread: runs the drive stage on one channel of the buffer, in place.
     void process (juce::AudioBuffer<float>& buffer, int channel) noexcept;
 
+    // Audio thread: clears every filter and oversampler state, as after a block that was not finite.
+    void reset() noexcept;
+
     // Latency of this saturator's oversampler for a factor, in (fractional) samples; 0 for 1.
     float getLatencyForFactor (int factor) const noexcept;
 

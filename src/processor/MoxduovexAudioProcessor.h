@@ -194,6 +194,7 @@ private:
     void processSubBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
     void controlTick();
     void applyPendingRequests();
+    void recoverFromNonFiniteBlock() noexcept;
     // The seven values of a compressor's parameters, converted for the Compressor.
     Compressor::Settings compressorSettings (int channel) const noexcept;
     float smoothed (int index) const noexcept;

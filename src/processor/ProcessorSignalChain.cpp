@@ -19,6 +19,15 @@ constexpr double rampSeconds = 0.025;
 
 float gainOf (float decibels) noexcept { return juce::Decibels::decibelsToGain (decibels); }
 
+bool allFinite (const float* samples, int numSamples) noexcept
+{
+    // The sum of finite samples of audio level stays finite; NaN and infinity do not wash out.
+    float sum = 0.0f;
+    for (int i = 0; i < numSamples; ++i)
+        sum += samples[i] * 0.0f;
+    return sum == 0.0f;
+}
+
 // The one sample of a crossfade: dry when the ramp is at 1, wet at 0.
 float blend (float ramp, float dry, float wet) noexcept { return ramp * dry + (1.0f - ramp) * wet; }
 } // namespace
@@ -422,8 +431,34 @@ void MoxduovexAudioProcessor::processSubBlock (juce::AudioBuffer<float>& wholeBu
         meterPeakRight.raiseTo (peakRight);
     }
 
+    // A block of NaN or infinity from the host (or a blow-up) would otherwise stay in every
+    // recursive state and silence the track until the plug-in is reloaded. Such a block comes out
+    // silent, and the next finite block starts from cleared states; finite blocks are untouched.
+    if (!allFinite (ch0, n) || !allFinite (ch1, n))
+    {
+        recoverFromNonFiniteBlock();
+        juce::FloatVectorOperations::clear (ch0, n);
+        juce::FloatVectorOperations::clear (ch1, n);
+        return;
+    }
+
     goniometerStore.append (ch0, ch1, n);
 
-    midAnalyser.pushSamples (juce::AudioBuffer<float> (analyserFeedMid.getArrayOfWritePointers(), 1, n));
-    sideAnalyser.pushSamples (juce::AudioBuffer<float> (analyserFeedSide.getArrayOfWritePointers(), 1, n));
+    // The analysers average their frames, so a single non-finite sample would stay in the display.
+    if (allFinite (feedMid, n) && allFinite (feedSide, n))
+    {
+        midAnalyser.pushSamples (juce::AudioBuffer<float> (analyserFeedMid.getArrayOfWritePointers(), 1, n));
+        sideAnalyser.pushSamples (juce::AudioBuffer<float> (analyserFeedSide.getArrayOfWritePointers(), 1, n));
+    }
+}
+
+void MoxduovexAudioProcessor::recoverFromNonFiniteBlock() noexcept
+{
+    for (auto& filter : eqFilters)
+        filter.reset();
+
+    midCompressor.reset();
+    sideCompressor.reset();
+    midSaturator.reset();
+    sideSaturator.reset();
 }
