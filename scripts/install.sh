@@ -30,7 +30,7 @@ mkdir -p "$presets_folder"
 for preset in presets/*.moxp; do
     name=$(basename "$preset")
     if [ -e "$presets_folder/$name" ]; then
-        echo "Keeping your preset $presets_folder/$name"
+        cmp -s "$preset" "$presets_folder/$name" || echo "Keeping your own $presets_folder/$name"
     else
         cp "$preset" "$presets_folder/$name"
     fi
