@@ -6,7 +6,7 @@
 #   compressor: threshold -24 dB, ratio 4, attack 10 ms, release 100 ms, knee 6 dB, makeup +6 dB.
 # Every configuration runs once per round, rounds alternate, and the table shows medians of the
 # CPU time of the whole host process over the processing loop (so threads a plug-in runs beside
-# the audio thread count too).
+# the audio thread count too), and of the audio thread's own share.
 #
 #   scripts/benchmark-peers.sh [ROUNDS]      (default 7; prints a Markdown table)
 #
@@ -104,7 +104,7 @@ run_once() {
     for assignment in $settings; do set -- "$@" --set "$assignment"; done
     if [ "$uri" = ours ]; then set -- "$@" --bundle "$bundle"; uri=$ours; fi
     "$host" --block "$block" --time "$@" "$uri" "$work/pink.wav" "$work/out-$name.wav" |
-        awk '/^audio_seconds/ { for (i = 1; i < NF; i++) if ($i == "process_cpu_seconds") print $(i + 1) }'
+        awk '/^audio_seconds/ { for (i = 1; i < NF; i++) { if ($i == "process_cpu_seconds") p = $(i + 1); if ($i == "cpu_seconds") t = $(i + 1) } print p, t }'
 }
 
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
@@ -120,41 +120,45 @@ while [ "$round" -le "$rounds" ]; do
 done
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
 
-median() {
-    awk -v n="$1" '$1 == n { print $2 }' "$work/times" | sort -g |
+median() { # name, column (2: process, 3: audio thread)
+    awk -v n="$1" -v c="$2" '$1 == n { print $c }' "$work/times" | sort -g |
         awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'
 }
 for name in $(echo "$configurations" | cut -d'|' -f1); do
-    echo "$name $(median "$name")"
+    echo "$name $(median "$name" 2) $(median "$name" 3)"
 done > "$work/medians"
 m() { awk -v n="$1" '$1 == n { print $2 }' "$work/medians"; }
+audio_thread() { awk -v n="$1" '$1 == n { print $3 }' "$work/medians"; }
 
 cheapest() { grep "^[a-z0-9]*-$1 " "$work/medians" | grep -v "^ours" | sort -g -k2 | head -1; }
 cheapest_eq=$(cheapest eq)
 cheapest_compressor=$(cheapest compressor)
-peer_sum=$(awk -v a="$(echo "$cheapest_eq" | cut -d' ' -f2)" -v b="$(echo "$cheapest_compressor" | cut -d' ' -f2)" 'BEGIN { print a + b }')
+sum_of() { awk -v a="$(echo "$cheapest_eq" | cut -d' ' -f"$1")" -v b="$(echo "$cheapest_compressor" | cut -d' ' -f"$1")" 'BEGIN { print a + b }'; }
+echo "peer-sum $(sum_of 2) $(sum_of 3)" >> "$work/medians"
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-row() { # label, CPU seconds, our-CPU / its-CPU or nothing
-    awk -v label="$1" -v s="$2" -v ratio="$3" 'BEGIN { printf "| %s | %.3f | %.2f %% | %s |\n", label, s, s / 60 * 100, ratio }'
+row() { # label, configuration, our configuration to compare with it (or nothing)
+    awk -v label="$1" -v s="$(m "$2")" -v t="$(audio_thread "$2")" -v os="$(m "${3:-none}")" \
+        -v ot="$(audio_thread "${3:-none}")" 'BEGIN {
+        ratios = os == "" ? "| | |" : sprintf ("| %.2f | %.2f |", os / s, ot / t)
+        printf "| %s | %.3f | %.3f | %.2f %% %s\n", label, s, t, s / 60 * 100, ratios }'
 }
 
 cat <<EOF
-| configuration (60 s stereo, 48 kHz, block $block) | CPU s, median of $rounds | of one core | ours / this |
-|---|---|---|---|
+| configuration (60 s stereo, 48 kHz, block $block) | CPU s, median of $rounds | audio thread only | of one core | ours / this | ours / this, audio threads |
+|---|---|---|---|---|---|
 EOF
-row "**Mox Duovex, EQ alone**" "$(m ours-eq)" ""
-row "LSP Parametric Equalizer x16 MidSide (IIR)" "$(m lsp-eq)" "$(ratio "$(m ours-eq)" "$(m lsp-eq)")"
-row "Calf Equalizer 8 Band" "$(m calf-eq)" "$(ratio "$(m ours-eq)" "$(m calf-eq)")"
-row "ZamEQ2 (mono: two instances)" "$(m zam-eq)" "$(ratio "$(m ours-eq)" "$(m zam-eq)")"
-row "x42 fil4 stereo" "$(m x42-eq)" "$(ratio "$(m ours-eq)" "$(m x42-eq)")"
-row "**Mox Duovex, compressor alone**" "$(m ours-compressor)" ""
-row "LSP Compressor MidSide" "$(m lsp-compressor)" "$(ratio "$(m ours-compressor)" "$(m lsp-compressor)")"
-row "Calf Compressor" "$(m calf-compressor)" "$(ratio "$(m ours-compressor)" "$(m calf-compressor)")"
-row "ZamCompX2" "$(m zam-compressor)" "$(ratio "$(m ours-compressor)" "$(m zam-compressor)")"
-row "**Mox Duovex, whole strip** (EQ, compressor, drive at 1x)" "$(m ours-strip)" ""
+row "**Mox Duovex, EQ alone**" ours-eq ""
+row "LSP Parametric Equalizer x16 MidSide (IIR)" lsp-eq ours-eq
+row "Calf Equalizer 8 Band" calf-eq ours-eq
+row "ZamEQ2 (mono: two instances)" zam-eq ours-eq
+row "x42 fil4 stereo" x42-eq ours-eq
+row "**Mox Duovex, compressor alone**" ours-compressor ""
+row "LSP Compressor MidSide" lsp-compressor ours-compressor
+row "Calf Compressor" calf-compressor ours-compressor
+row "ZamCompX2" zam-compressor ours-compressor
+row "**Mox Duovex, whole strip** (EQ, compressor, drive at 1x)" ours-strip ""
 row "cheapest peer EQ + compressor ($(echo "$cheapest_eq" | cut -d' ' -f1) + $(echo "$cheapest_compressor" | cut -d' ' -f1))" \
-    "$peer_sum" "$(ratio "$(m ours-strip)" "$peer_sum")"
-row "Mox Duovex, every section bypassed (the chain's fixed cost)" "$(m ours-bypassed)" ""
-row "Mox Duovex, saturator alone at 1x (drive 5)" "$(m ours-saturator-1x)" ""
-row "Mox Duovex, saturator alone at 16x (drive 5)" "$(m ours-saturator-16x)" ""
+    peer-sum ours-strip
+row "Mox Duovex, every section bypassed (the chain's fixed cost)" ours-bypassed ""
+row "Mox Duovex, saturator alone at 1x (drive 5)" ours-saturator-1x ""
+row "Mox Duovex, saturator alone at 16x (drive 5)" ours-saturator-16x ""
