@@ -265,12 +265,22 @@ void MoxduovexAudioProcessor::processSubBlock (juce::AudioBuffer<float>& wholeBu
     const auto sideMakeupIndex = firstCompressorParameterIndex + 7 + 5;
     const auto sideMixIndex = firstCompressorParameterIndex + 7 + 6;
 
+    // Smoothed values only move at control ticks, so their gain factors are worked out there once.
+    float midInGain = 1.0f, sideInGain = 1.0f, midMakeupGain = 1.0f, sideMakeupGain = 1.0f, midMix = 1.0f,
+          sideMix = 1.0f;
+
     // First pass: matrix, input gain, EQ, analyser tap, compressor.
     for (int i = 0; i < n; ++i)
     {
         if (i % controlInterval == 0)
         {
             controlTick();
+            midInGain = gainOf (smoothed (midInGainIndex));
+            sideInGain = gainOf (smoothed (sideInGainIndex));
+            midMakeupGain = gainOf (smoothed (midMakeupIndex));
+            sideMakeupGain = gainOf (smoothed (sideMakeupIndex));
+            midMix = smoothed (midMixIndex) * 0.01f;
+            sideMix = smoothed (sideMixIndex) * 0.01f;
             laterPassValues[(size_t)(i / controlInterval)] = { gainOf (smoothed (midOutGainIndex)),
                                                                gainOf (smoothed (sideOutGainIndex)),
                                                                smoothed (midPanIndex),
@@ -295,9 +305,9 @@ void MoxduovexAudioProcessor::processSubBlock (juce::AudioBuffer<float>& wholeBu
             preSide[i] = ch1[i];
         }
 
-        ch0[i] *= gainOf (smoothed (midInGainIndex));
+        ch0[i] *= midInGain;
         if (stereo)
-            ch1[i] *= gainOf (smoothed (sideInGainIndex));
+            ch1[i] *= sideInGain;
 
         if (const auto g = midEqBypassRamp.getNextValue(); g != 1.0f)
         {
@@ -326,8 +336,8 @@ void MoxduovexAudioProcessor::processSubBlock (juce::AudioBuffer<float>& wholeBu
         {
             const auto dry = ch0[i];
             auto sample = dry;
-            midCompressor.setMakeupGain (gainOf (smoothed (midMakeupIndex)));
-            midCompressor.setMix (smoothed (midMixIndex) * 0.01f);
+            midCompressor.setMakeupGain (midMakeupGain);
+            midCompressor.setMix (midMix);
             midCompressor.processSample (sample);
             ch0[i] = g != 0.0f ? blend (g, dry, sample) : sample;
         }
@@ -336,8 +346,8 @@ void MoxduovexAudioProcessor::processSubBlock (juce::AudioBuffer<float>& wholeBu
         {
             const auto dry = ch1[i];
             auto sample = dry;
-            sideCompressor.setMakeupGain (gainOf (smoothed (sideMakeupIndex)));
-            sideCompressor.setMix (smoothed (sideMixIndex) * 0.01f);
+            sideCompressor.setMakeupGain (sideMakeupGain);
+            sideCompressor.setMix (sideMix);
             sideCompressor.processSample (sample);
             ch1[i] = g != 0.0f ? blend (g, dry, sample) : sample;
         }
