@@ -1,13 +1,56 @@
 #!/bin/sh
-# Builds everything and runs every test: unit, component and headless GUI tests, the host-level
-# tests of the built VST3 and LV2 bundles, and the format check.
+# Builds everything and runs every test:
+#   1. the release build (warnings are errors): unit, component and headless GUI tests, the host-level
+#      tests of the built VST3 and LV2 bundles, the fuzz corpus replay and the format check;
+#   2. AddressSanitizer + UndefinedBehaviorSanitizer (clang): the unit tests, the fuzz corpus replay and the
+#      host stress harness again, then each fuzz target for a bounded time (FUZZ_SECONDS, default 60);
+#   3. ThreadSanitizer: the multi-threaded stress tests and the host stress harness.
+# "scripts/test.sh --quick" runs only the first.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup-debian.sh
 
 export CCACHE_BASEDIR="$(pwd)" CCACHE_NOHASHDIR=1
 jobs=$(nproc)
+fuzz_seconds=${FUZZ_SECONDS:-60}
 
+echo "== release build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DMOXDUOVEX_WERROR=ON
 cmake --build build --parallel "$jobs"
 ctest --test-dir build --output-on-failure --parallel "$jobs"
+
+[ "${1:-}" = "--quick" ] && exit 0
+
+echo "== address and undefined-behaviour sanitizers"
+CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DMOXDUOVEX_SANITIZERS=address,undefined -DMOXDUOVEX_FUZZ=ON -DMOXDUOVEX_LOG_ASSERTIONS=ON \
+    -DMOXDUOVEX_PLUGINS=OFF -DMOXDUOVEX_WERROR=ON
+cmake --build build-asan --parallel "$jobs" --target moxduovex_tests moxduovex-stress \
+    replay_StateChunk replay_PresetFile replay_SettingsFile fuzz_StateChunk fuzz_PresetFile fuzz_SettingsFile
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir build-asan --output-on-failure --parallel "$jobs" -L "unit|fuzz-replay|stress"
+
+corpus_work=$(mktemp -d)
+trap 'rm -rf "$corpus_work"' EXIT
+for target in StateChunk:state PresetFile:preset SettingsFile:settings; do
+    name=${target%%:*}
+    seeds=tests/fuzz/corpus/${target##*:}
+    mkdir -p "$corpus_work/$name"
+    echo "-- fuzzing $name for ${fuzz_seconds} s"
+    if ! build-asan/tests/fuzz/fuzz_$name -max_total_time="$fuzz_seconds" -rss_limit_mb=4096 \
+        -print_final_stats=1 "$corpus_work/$name" "$seeds" > "$corpus_work/$name.log" 2>&1; then
+        cat "$corpus_work/$name.log"
+        exit 1
+    fi
+    tail -n 4 "$corpus_work/$name.log"
+done
+
+echo "== thread sanitizer"
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOXDUOVEX_SANITIZERS=thread \
+    -DMOXDUOVEX_LOG_ASSERTIONS=ON -DMOXDUOVEX_PLUGINS=OFF -DMOXDUOVEX_WERROR=ON
+cmake --build build-tsan --parallel "$jobs" --target moxduovex_tests moxduovex-stress
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
+build-tsan/tests/moxduovex_tests --gtest_filter='*Stress*'
+build-tsan/tools/host-stress/moxduovex-stress --seed 1 --seed 2 --editor-cycles 10
+
+echo "All tests passed."

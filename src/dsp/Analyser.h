@@ -32,14 +32,24 @@ public:
         fifoBuffer.clear();
     }
 
-    ~Analyser() override { stopThread (1000); }
+    ~Analyser() override { stopAnalyser(); }
+
+    // Stops the thread, waiting at most a second. The thread sleeps on dataReady between frames,
+    // so it is woken rather than left to notice on its next 100 ms timeout; hosts call
+    // prepareToPlay and releaseResources on their own thread and should not wait for that.
+    void stopAnalyser()
+    {
+        signalThreadShouldExit();
+        dataReady.signal();
+        stopThread (1000);
+    }
 
     // One second of FIFO at the new rate, emptied, and the thread (re)started. A running thread is
     // stopped first: the FIFO is resized here and the thread must not be reading it meanwhile.
     // The displayed average is kept.
     void prepareAnalyser (double newSampleRate)
     {
-        stopThread (1000);
+        stopAnalyser();
 
         const int capacity = juce::jmax (1, static_cast<int> (newSampleRate));
         sampleRate.store (static_cast<float> (newSampleRate));

@@ -1,10 +1,223 @@
 #include "panels/GlobalPanel.h"
 
+#include "look/Fonts.h"
+#include "look/Palette.h"
 #include "processor/MoxduovexAudioProcessor.h"
+#include "processor/ParameterIds.h"
+
+namespace
+{
+// Knobs by identifier, in the order of their pairs (channel 0, channel 1). The two pan knobs of a
+// row share one place; only the pair of the current mode is visible.
+struct KnobPlace
+{
+    const char* parameterId;
+    juce::Rectangle<int> bounds;
+};
+
+const KnobPlace knobPlaces[] = {
+    { ParameterIds::midInGain, { 22, 41, 60, 69 } },   { ParameterIds::sideInGain, { 22, 112, 60, 69 } },
+    { ParameterIds::midDrive, { 127, 41, 60, 69 } },   { ParameterIds::sideDrive, { 122, 112, 70, 69 } },
+    { ParameterIds::midPan, { 232, 41, 60, 69 } },     { ParameterIds::sidePan, { 232, 112, 60, 69 } },
+    { ParameterIds::leftPan, { 232, 41, 60, 69 } },    { ParameterIds::rightPan, { 232, 112, 60, 69 } },
+    { ParameterIds::midOutGain, { 336, 41, 60, 69 } }, { ParameterIds::sideOutGain, { 336, 112, 60, 69 } },
+};
+
+// " Gain", dropped from the gain knobs' captions: the column headings say it.
+constexpr int gainWordLength = 5;
+} // namespace
 
 GlobalPanel::GlobalPanel (MoxduovexAudioProcessor& processorToUse) : processor (processorToUse)
 {
-    juce::ignoreUnused (processor);
+    using namespace ParameterIds;
+
+    centredKnobLook.arcFromCentre = true;
+    buttonLook.maxTextHeight = 12.0f;
+
+    for (const auto& place : knobPlaces)
+        knobParameterIds.add (place.parameterId);
+
+    createButton (midSoloButton, soloMid);
+    createButton (sideSoloButton, soloSide);
+    createButton (midBypassButton, bypassMid);
+    createButton (sideBypassButton, bypassSide);
+    midSoloButton.addListener (this);
+    sideSoloButton.addListener (this);
+
+    for (const auto& id : knobParameterIds)
+        createKnob (id);
+
+    const auto msMode = processor.parameters.getRawParameterValue (mode)->load() < 0.5f;
+    midWord = msMode ? "Mid" : "Left";
+    sideWord = msMode ? "Side" : "Right";
+    updateModeTexts();
+    showPanKnobsFor (msMode);
 }
 
-void GlobalPanel::updateModeTexts() {}
+GlobalPanel::~GlobalPanel()
+{
+    midSoloButton.removeListener (this);
+    sideSoloButton.removeListener (this);
+
+    for (auto* button : std::initializer_list<juce::TextButton*>{ &midBypassButton, &sideBypassButton, &midSoloButton,
+                                                                  &sideSoloButton })
+        button->setLookAndFeel (nullptr);
+
+    for (auto* knob : knobs)
+        knob->setLookAndFeel (nullptr);
+}
+
+void GlobalPanel::createButton (juce::TextButton& button, const char* parameterId)
+{
+    button.setLookAndFeel (&buttonLook);
+    button.setClickingTogglesState (true);
+    buttonAttachments.add (
+        new juce::AudioProcessorValueTreeState::ButtonAttachment (processor.parameters, parameterId, button));
+    addAndMakeVisible (button);
+}
+
+void GlobalPanel::createKnob (const juce::String& parameterId)
+{
+    using namespace ParameterIds;
+
+    auto* knob = knobs.add (new SliderMox());
+
+    // The drive knobs keep the editor's default look; gains and pans are bipolar.
+    if (parameterId != midDrive && parameterId != sideDrive)
+        knob->setLookAndFeel (&centredKnobLook);
+
+    addAndMakeVisible (knob);
+    knob->addListener (this);
+    knobAttachments.add (
+        new juce::AudioProcessorValueTreeState::SliderAttachment (processor.parameters, parameterId, *knob));
+    knob->setName (parameterId);
+
+    PanelKnobs::configure (*knob, isGainParameter (parameterId) ? "dB" : "", 2);
+}
+
+bool GlobalPanel::isGainParameter (const juce::String& parameterId)
+{
+    using namespace ParameterIds;
+    return parameterId == midInGain || parameterId == sideInGain || parameterId == midOutGain ||
+           parameterId == sideOutGain;
+}
+
+//==============================================================================
+void GlobalPanel::updateModeTexts()
+{
+    for (auto* knob : knobs)
+    {
+        const auto id = knob->getName();
+        auto text = processor.parameters.getParameter (id)->getName (1024);
+
+        if (text.contains (ParameterIds::channelWords[0]))
+            text = text.replaceFirstOccurrenceOf (ParameterIds::channelWords[0], midWord);
+        else if (text.contains (ParameterIds::channelWords[1]))
+            text = text.replaceFirstOccurrenceOf (ParameterIds::channelWords[1], sideWord);
+
+        if (isGainParameter (id))
+            text = text.dropLastCharacters (gainWordLength);
+
+        knob->label.setText (text, juce::dontSendNotification);
+        PanelKnobs::showValue (*knob);
+    }
+}
+
+void GlobalPanel::showPanKnobsFor (bool msMode)
+{
+    using namespace ParameterIds;
+
+    for (auto* knob : knobs)
+    {
+        const auto id = knob->getName();
+
+        if (id == midPan || id == sidePan)
+            knob->setVisible (msMode);
+        else if (id == leftPan || id == rightPan)
+            knob->setVisible (!msMode);
+    }
+}
+
+SliderMox* GlobalPanel::findKnob (const juce::String& parameterId) const
+{
+    const auto index = knobParameterIds.indexOf (parameterId);
+    return index >= 0 ? knobs[index] : nullptr;
+}
+
+juce::TextButton& GlobalPanel::getSoloButton (int channel) noexcept
+{
+    return channel == 0 ? midSoloButton : sideSoloButton;
+}
+
+juce::TextButton& GlobalPanel::getBypassButton (int channel) noexcept
+{
+    return channel == 0 ? midBypassButton : sideBypassButton;
+}
+
+//==============================================================================
+void GlobalPanel::paint (juce::Graphics& g)
+{
+    const auto h = getHeight();
+    const auto c = (int)((float)getWidth() * 0.25f);
+
+    g.fillAll (colourPanel);
+
+    // Column dividers, the left edge included.
+    g.setColour (colourBackground);
+    for (int column = 0; column < 4; ++column)
+        g.fillRect (column * c, 0, 1, h);
+
+    g.setColour (colourTextBright);
+    g.setFont (makeCondensedFont (15.0f));
+
+    const char* headings[] = { "INPUT", "SATURATION", "PANNING", "OUTPUT" };
+    for (int column = 0; column < 4; ++column)
+        g.drawText (headings[column], column * c, 9, c, 20, juce::Justification::centred);
+}
+
+void GlobalPanel::resized()
+{
+    for (const auto& place : knobPlaces)
+        if (auto* knob = findKnob (place.parameterId))
+            knob->setBounds (place.bounds);
+
+    midSoloButton.setBounds (397, 46, 14, 24);
+    midBypassButton.setBounds (397, 64, 14, 24);
+    sideSoloButton.setBounds (397, 116, 14, 24);
+    sideBypassButton.setBounds (397, 134, 14, 24);
+}
+
+//==============================================================================
+void GlobalPanel::buttonClicked (juce::Button* button)
+{
+    // The solo buttons exclude each other. Written like any editor-side parameter change:
+    // setValueNotifyingHost is setValue followed by sendValueChangedMessageToListeners.
+    const auto* otherSolo = button == &midSoloButton    ? ParameterIds::soloSide
+                            : button == &sideSoloButton ? ParameterIds::soloMid
+                                                        : nullptr;
+
+    if (otherSolo != nullptr && button->getToggleState() && static_cast<SoloButton*> (button)->isBeingClickedByUser())
+        processor.parameters.getParameter (otherSolo)->setValueNotifyingHost (0.0f);
+}
+
+void GlobalPanel::sliderValueChanged (juce::Slider* slider)
+{
+    if (auto* knob = dynamic_cast<SliderMox*> (slider))
+        PanelKnobs::showValue (*knob);
+
+    link.follow (*slider);
+}
+
+void GlobalPanel::sliderDragStarted (juce::Slider* slider)
+{
+    if (!PanelKnobs::areLinked (processor))
+        return;
+
+    const auto index = knobParameterIds.indexOf (slider->getName());
+
+    // Knobs come in pairs: channel 0 at even indexes, channel 1 right after it.
+    if (index >= 0)
+        link.start (*knobs[index], *knobs[index % 2 == 0 ? index + 1 : index - 1]);
+}
+
+void GlobalPanel::sliderDragEnded (juce::Slider*) { link.end(); }

@@ -41,8 +41,8 @@ MoxduovexAudioProcessor::MoxduovexAudioProcessor() :
 
 MoxduovexAudioProcessor::~MoxduovexAudioProcessor()
 {
-    midAnalyser.stopThread (1000);
-    sideAnalyser.stopThread (1000);
+    midAnalyser.stopAnalyser();
+    sideAnalyser.stopAnalyser();
 }
 
 void MoxduovexAudioProcessor::createParameters()

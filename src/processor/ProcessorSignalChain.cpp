@@ -116,8 +116,8 @@ void MoxduovexAudioProcessor::prepareSignalChain (double newSampleRate, int maxi
 
 void MoxduovexAudioProcessor::releaseResources()
 {
-    midAnalyser.stopThread (1000);
-    sideAnalyser.stopThread (1000);
+    midAnalyser.stopAnalyser();
+    sideAnalyser.stopAnalyser();
 }
 
 //==============================================================================

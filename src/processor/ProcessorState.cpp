@@ -30,6 +30,13 @@ juce::XmlElement* findParam (juce::XmlElement& root, const juce::String& id)
     return nullptr;
 }
 
+// Chunks and presets are ours whatever the letter case of their root tag (the framework's
+// hasTagName compares the same way but objects to it in debug builds).
+bool isOurStateTag (const juce::XmlElement& xml)
+{
+    return xml.getTagName().equalsIgnoreCase (StateProperties::stateType);
+}
+
 // Numbers as the parameter tree itself writes them, so saved files read the same either way.
 juce::String valueText (float value) { return juce::var (value).toString(); }
 } // namespace
@@ -45,7 +52,7 @@ void MoxduovexAudioProcessor::setStateInformation (const void* data, int sizeInB
 {
     if (auto xml = SafeXml::parseStateChunk (data, sizeInBytes))
     {
-        if (xml->hasTagName (parameters.state.getType().toString()))
+        if (isOurStateTag (*xml))
         {
             completeIncomingState (*xml);
             parameters.replaceState (juce::ValueTree::fromXml (*xml));
@@ -135,7 +142,7 @@ bool MoxduovexAudioProcessor::loadPreset (const juce::String& path)
 
     // Anything but one of our presets would replace the state with a tree of another type, after
     // which every host chunk would be refused.
-    if (xml == nullptr || !xml->hasTagName (stateType))
+    if (xml == nullptr || !isOurStateTag (*xml))
         return false;
 
     auto& state = parameters.state;

@@ -217,10 +217,11 @@ TEST (Compressor, SettingsChangedFromAnotherThreadArriveWhole)
     settle (compressor, 0.1f);
 
     std::atomic<bool> stop{ false };
+    std::atomic<int> published{ 0 };
     std::thread writer (
         [&]
         {
-            for (int i = 0; !stop; ++i)
+            for (int i = 0; !stop; ++i, ++published)
             {
                 if (i % 2 == 0)
                     compressor.setParameters (-40.0f, 2.0f, 1.0f, 20.0f, 0.0f, 1.0f, 1.0f);
@@ -231,7 +232,12 @@ TEST (Compressor, SettingsChangedFromAnotherThreadArriveWhole)
 
     int numA = 0, numB = 0, numOther = 0;
 
-    for (int i = 0; i < 300000; ++i)
+    // On a busy machine the writer may start late: read until both sets have been seen, within a
+    // generous bound, so the check never depends on scheduling.
+    while (published < 2)
+        std::this_thread::yield();
+
+    for (int i = 0; i < 300000 || ((numA == 0 || numB == 0) && i < 50000000); ++i)
     {
         float sample = 0.1f;
         compressor.processSample (sample);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 // Each hammer test has one thread publishing numbered sets in which every element carries the
@@ -41,14 +42,25 @@ TEST (TripleBuffer, ReaderNeverSeesATornValueFromConcurrentWriters)
 {
     TripleBuffer<Compressor::Settings> buffer;
     std::atomic<int> writersDone{ 0 };
+    std::atomic<int> readerUpdates{ 0 };
 
     // Two writers, as when the host's automation thread and the message thread both report changes.
+    // Every so often they let the reader catch up, so the reader takes part even when the machine is
+    // busy and the writers would otherwise finish before it is scheduled.
     const auto writeNumbered = [&] (int first)
     {
         for (int number = first; number <= numPublished; number += 2)
         {
             const auto v = static_cast<float> (number);
             buffer.publish ({ v, v, v, v, v, v, v });
+
+            if (number % 4096 < 2)
+            {
+                const auto seen = readerUpdates.load();
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (20);
+                while (readerUpdates.load() == seen && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::yield();
+            }
         }
 
         ++writersDone;
@@ -66,6 +78,7 @@ TEST (TripleBuffer, ReaderNeverSeesATornValueFromConcurrentWriters)
             continue;
 
         ++numUpdates;
+        ++readerUpdates;
         const auto& s = buffer.current();
         const bool whole = s.ratio == s.thresholdDb && s.attackMs == s.thresholdDb && s.releaseMs == s.thresholdDb &&
                            s.kneeWidthDb == s.thresholdDb && s.makeupGain == s.thresholdDb && s.mix == s.thresholdDb;

@@ -150,9 +150,7 @@ TEST_F (PresetFiles, UnloadableFilesChangeNothing)
     otherRoot.replaceWithText (R"(<Settings><PARAM id="paramMidDrive" value="9"/></Settings>)");
     const auto binary = presetFile ("Binary");
     binary.replaceWithData ("\xff\xfe\x00\x01\x80\x81", 6);
-    juce::String deep;
-    for (int i = 0; i < 100000; ++i)
-        deep << "<MoxDuovex>";
+    const auto deep = juce::String::repeatedString ("<MoxDuovex>", 100000);
     const auto deeplyNested = presetFile ("Deep");
     deeplyNested.replaceWithText (deep);
 

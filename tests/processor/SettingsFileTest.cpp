@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace
 {
 juce::File settingsFile() { return ProductFolders::productDataFolder().getChildFile ("settings.xml"); }
@@ -34,7 +36,7 @@ TEST (SettingsFile, MergesWhatTheFileHolds)
         ProductFolders::productDataFolder().createDirectory();
         settingsFile().deleteFile();
         if (c.fileContent != nullptr)
-            settingsFile().replaceWithText (c.fileContent);
+            settingsFile().replaceWithData (c.fileContent, std::strlen (c.fileContent));
 
         MoxduovexAudioProcessor processor;
         const auto& settings = processor.settingsTree;

@@ -189,9 +189,7 @@ TEST (StateChunk, BadChunksAreIgnoredWholeAndStillAnnounced)
         return out.getMemoryBlock();
     };
 
-    juce::String deep;
-    for (int i = 0; i < 100000; ++i)
-        deep << "<a>";
+    const auto deep = juce::String::repeatedString ("<a>", 100000);
 
     juce::MemoryBlock garbage (4096);
     for (size_t i = 0; i < garbage.getSize(); ++i)

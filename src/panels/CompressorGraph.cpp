@@ -1,0 +1,124 @@
+#include "panels/CompressorGraph.h"
+
+#include "look/Fonts.h"
+#include "look/Palette.h"
+
+#include <cmath>
+
+namespace
+{
+const juce::Colour labelColour{ 0xff707070 };
+const juce::Colour gridColour{ 0x26ffffff };
+constexpr juce::uint8 shadingAlpha = 0x7f;
+} // namespace
+
+CompressorGraph::CompressorGraph() : backgroundColour (Palette::background), curveColour (Palette::blue) {}
+
+//==============================================================================
+void CompressorGraph::updateCurve (float thresholdParameter, float newRatio, float kneeWidth)
+{
+    threshold = thresholdParameter > 0.0f ? -thresholdParameter : 0.0f;
+    ratio = newRatio;
+    knee = kneeWidth;
+    computeGeometry();
+}
+
+void CompressorGraph::setLevel (float dB)
+{
+    previousLevel = level;
+    level = dB;
+
+    if (positionOf (level) != positionOf (previousLevel) && isShowing())
+        repaint();
+}
+
+int CompressorGraph::positionOf (float dB) const noexcept
+{
+    const auto distance = std::abs (dB * pixelsPerDb);
+
+    // Also catches NaN and infinite levels before they reach an int.
+    if (!(distance < (float)size))
+        return 0;
+
+    return size - (int)std::trunc (distance);
+}
+
+void CompressorGraph::computeGeometry() noexcept
+{
+    const auto s = (float)size;
+
+    thresholdX = positionOf (threshold);
+    kneeStartX = positionOf (threshold - knee * 0.5f);
+    kneeEndX = positionOf (threshold + knee * 0.5f);
+
+    // Output equals input up to the knee start, so P1 and P2 lie on the diagonal; above the knee
+    // the output rises by 1 / ratio per dB.
+    const auto tx = (float)thresholdX;
+    const auto kneeEndY = (s - tx) - ((float)kneeEndX - tx) / ratio;
+
+    curvePoints[0] = { 0.0f, s };
+    curvePoints[1] = { tx, s - tx };
+    curvePoints[2] = { (float)kneeStartX, s - (float)kneeStartX };
+    curvePoints[3] = { (float)kneeEndX, kneeEndY };
+    curvePoints[4] = { s, kneeEndY - (s - (float)kneeEndX) / ratio };
+
+    for (size_t k = 0; k < labelValues.size(); ++k)
+        labelPositions[k] = positionOf ((float)-labelValues[k]);
+}
+
+juce::Path CompressorGraph::curvePath() const
+{
+    juce::Path path;
+    path.startNewSubPath (curvePoints[0]);
+    path.lineTo (curvePoints[2]);
+    path.quadraticTo (curvePoints[1], curvePoints[3]);
+    path.lineTo (curvePoints[4]);
+    return path;
+}
+
+//==============================================================================
+void CompressorGraph::resized()
+{
+    size = juce::jmin (getWidth(), getHeight());
+    pixelsPerDb = (float)size / range;
+    computeGeometry();
+}
+
+void CompressorGraph::paint (juce::Graphics& g)
+{
+    const auto s = (float)size;
+
+    g.setColour (backgroundColour);
+    g.fillRect (0, 0, size, size);
+
+    g.setColour (labelColour);
+    g.setFont (makeCondensedFont (11.0f));
+
+    for (size_t k = 0; k < labelValues.size(); ++k)
+        g.drawText ("-" + juce::String (labelValues[k]), labelPositions[k] - 17, size - 18, 30, 20,
+                    juce::Justification::centred);
+
+    g.setColour (curveColour.withAlpha (shadingAlpha));
+    g.fillRect (1, 1, positionOf (level), size);
+
+    // Cover everything above the curve, so the shading remains only below it.
+    auto above = curvePath();
+    above.lineTo (curvePoints[4].x, 0.0f);
+    above.lineTo (0.0f, 0.0f);
+    above.closeSubPath();
+    g.setColour (backgroundColour);
+    g.fillPath (above);
+
+    // The label positions are symmetric around the middle, so one set serves both axes.
+    g.setColour (gridColour);
+
+    for (auto p : labelPositions)
+    {
+        const auto position = (float)p;
+        g.drawLine (position, 0.0f, position, s, 1.0f);
+        g.drawLine (0.0f, position, s, position, 1.0f);
+    }
+
+    g.setColour (juce::Colours::white);
+    g.strokePath (curvePath(), juce::PathStrokeType (1.0f));
+}

@@ -1,0 +1,50 @@
+#include "panels/PanelKnobs.h"
+
+#include "processor/MoxduovexAudioProcessor.h"
+#include "processor/StateProperties.h"
+
+namespace PanelKnobs
+{
+void configure (SliderMox& knob, const juce::String& valueSuffix, int decimalPlaces)
+{
+    knob.setSliderStyle (juce::Slider::RotaryVerticalDrag);
+    knob.setRotaryParameters (rotaryStart, rotaryEnd, true);
+    knob.setTextBoxStyle (juce::Slider::NoTextBox, false, 70, 20);
+    knob.setTextValueSuffix (valueSuffix);
+    knob.setNumDecimalPlacesToDisplay (decimalPlaces);
+    knob.setVelocityModeParameters (1.0, 1, 0.0, true, juce::ModifierKeys::shiftModifier);
+}
+
+void showValue (SliderMox& knob)
+{
+    knob.labelDynamic.setText (knob.getTextFromValue (knob.getValue()), juce::dontSendNotification);
+}
+
+bool areLinked (const MoxduovexAudioProcessor& processor)
+{
+    return processor.parameters.state[StateProperties::knobsLinked].toString() == StateProperties::linked;
+}
+
+//==============================================================================
+void Link::start (SliderMox& dragged, SliderMox& partner)
+{
+    draggedKnob = &dragged;
+    partnerKnob = &partner;
+    draggedStartValue = dragged.getValue();
+    partnerStartValue = partner.getValue();
+}
+
+void Link::follow (const juce::Slider& slider)
+{
+    if (&slider != draggedKnob || partnerKnob == nullptr)
+        return;
+
+    partnerKnob->setValue (partnerStartValue + (slider.getValue() - draggedStartValue), juce::sendNotificationAsync);
+}
+
+void Link::end() noexcept
+{
+    draggedKnob = nullptr;
+    partnerKnob = nullptr;
+}
+} // namespace PanelKnobs

@@ -1,0 +1,6 @@
+#!/bin/sh
+# Runs a command inside a private Xvfb display with a window manager, as a desktop session would
+# have. Programs that are not applications need the window manager's atoms to open windows.
+set -eu
+export HOME="${HOME:-/tmp}"
+exec xvfb-run -a -s "-screen 0 1280x800x24" sh -c 'openbox > /dev/null 2>&1 & sleep 1; "$@"; status=$?; kill %1 2>/dev/null; exit $status' sh "$@"
