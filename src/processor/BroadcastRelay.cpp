@@ -32,6 +32,10 @@ int indexOf (const char* message) noexcept
 BroadcastRelay::BroadcastRelay (juce::ActionBroadcaster& broadcasterToUse) : broadcaster (broadcasterToUse)
 {
     static_assert (std::size (relayedMessages) <= std::tuple_size_v<decltype (pending)>);
+
+    if (auto* messageManager = juce::MessageManager::getInstanceWithoutCreating())
+        messageThread.store (messageManager->getCurrentMessageThread());
+
     startTimer (10);
 }
 
@@ -39,7 +43,7 @@ BroadcastRelay::~BroadcastRelay() { stopTimer(); }
 
 void BroadcastRelay::send (const char* message) noexcept
 {
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    if (isMessageThread())
     {
         broadcaster.sendActionMessage (message);
         return;
@@ -51,6 +55,8 @@ void BroadcastRelay::send (const char* message) noexcept
 
 void BroadcastRelay::timerCallback()
 {
+    messageThread.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
+
     for (size_t i = 0; i < std::size (relayedMessages); ++i)
         if (pending[i].exchange (false, std::memory_order_acq_rel))
             broadcaster.sendActionMessage (relayedMessages[i]);

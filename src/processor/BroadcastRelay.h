@@ -19,9 +19,18 @@ public:
     // Any thread. message must be one of the texts in BroadcastMessages.
     void send (const char* message) noexcept;
 
+    // Any thread, the audio thread included: whether the caller is the message thread. The
+    // framework's own test takes a mutex, which the audio thread must not.
+    bool isMessageThread() const noexcept
+    {
+        return juce::Thread::getCurrentThreadId() == messageThread.load (std::memory_order_relaxed);
+    }
+
 private:
     void timerCallback() override;
 
     juce::ActionBroadcaster& broadcaster;
     std::array<std::atomic<bool>, 16> pending{};
+    // Learnt at construction and confirmed by every timer callback, which always runs there.
+    std::atomic<juce::Thread::ThreadID> messageThread{ nullptr };
 };

@@ -1,5 +1,6 @@
 #include "processor/MoxduovexAudioProcessor.h"
 
+#include "editor/MoxduovexAudioProcessorEditor.h"
 #include "processor/BroadcastMessages.h"
 #include "processor/ParameterIds.h"
 #include "processor/ProductFolders.h"
@@ -39,11 +40,7 @@ MoxduovexAudioProcessor::MoxduovexAudioProcessor() :
         outdated.store (true);
 }
 
-MoxduovexAudioProcessor::~MoxduovexAudioProcessor()
-{
-    midAnalyser.stopAnalyser();
-    sideAnalyser.stopAnalyser();
-}
+MoxduovexAudioProcessor::~MoxduovexAudioProcessor() { stopAnalysers(); }
 
 void MoxduovexAudioProcessor::createParameters()
 {
@@ -121,7 +118,7 @@ bool MoxduovexAudioProcessor::isMidiEffect() const { return false; }
 
 juce::AudioProcessorEditor* MoxduovexAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new MoxduovexAudioProcessorEditor (*this);
 }
 
 bool MoxduovexAudioProcessor::hasEditor() const { return true; }

@@ -189,9 +189,11 @@ private:
     void loadSettings();
 
     void createSmoothers();
+    void stopAnalysers();
     void prepareSignalChain (double newSampleRate, int maximumExpectedSamplesPerBlock);
     void processSubBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
     void controlTick();
+    void limitDriveInput (float* samples, int numSamples, float drive) const noexcept;
     void applyPendingRequests();
     // The seven values of a compressor's parameters, converted for the Compressor.
     Compressor::Settings compressorSettings (int channel) const noexcept;
@@ -222,6 +224,17 @@ private:
     std::array<std::atomic<bool>, EqBands::numBands> bandAudioUpdateRequested{};
     std::array<std::atomic<bool>, EqBands::numBands> bandDisplayOutdated{};
     std::atomic<bool> smoothingResetRequested{ false };
+
+    // The smoothed values the second and third passes use, captured at each control tick of the
+    // first pass: by the time those passes run, the smoothers already stand at the block's last
+    // tick, and reading them there would move output gains and pans once per block instead of
+    // once per tick. Sized in prepareToPlay for the ticks of the longest block.
+    struct LaterPassValues
+    {
+        float midOutGain = 1.0f, sideOutGain = 1.0f;
+        float midPan = 0.0f, sidePan = 0.0f, leftPan = -100.0f, rightPan = 100.0f;
+    };
+    std::vector<LaterPassValues> laterPassValues;
 
     BroadcastRelay broadcastRelay{ *this };
 

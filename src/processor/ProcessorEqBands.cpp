@@ -64,7 +64,7 @@ void MoxduovexAudioProcessor::checkEqChanges()
 void MoxduovexAudioProcessor::updateBandDisplay (int band)
 {
     // The display is only ever read on the message thread, so it is only ever written there.
-    if (!juce::MessageManager::existsAndIsCurrentThread())
+    if (!broadcastRelay.isMessageThread())
     {
         bandDisplayOutdated[(size_t)band].store (true, std::memory_order_release);
         return;

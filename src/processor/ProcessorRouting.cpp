@@ -27,7 +27,10 @@ void MoxduovexAudioProcessor::parameterChanged (const juce::String& parameterID,
     const bool midBand = parameterID.startsWith (midEQPrefix);
     if (midBand || parameterID.startsWith (sideEQPrefix))
     {
-        const auto bandNumber = parameterID.fromFirstOccurrenceOf ("Band", false, false).substring (0, 1).getIntValue();
+        // The one digit after "Band", read in place: building substrings would allocate, and host
+        // automation runs this on the audio thread.
+        const auto bandAt = parameterID.indexOf ("Band");
+        const auto bandNumber = bandAt >= 0 ? (int)(parameterID[bandAt + 4] - '0') : 0;
         const auto band = midBand ? bandNumber - 1 : bandNumber + 3;
         if (!juce::isPositiveAndBelow (band, EqBands::numBands))
             return;

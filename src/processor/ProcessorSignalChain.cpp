@@ -17,6 +17,13 @@ namespace
 constexpr double smoothingSeconds = 0.1;
 constexpr double rampSeconds = 0.025;
 
+// Largest drive x sample let into the drive stage. The shaper's rational function overflows once
+// its argument passes about 3.3e5, and a single infinity leaves the stage's filters NaN for good;
+// the pre-emphasis and the oversampling filters can lift a sample up to about fifteenfold on its
+// way there. Only a strip with nearly every gain at its top gets near this; at full drive the
+// limit is a sample of 1000, 60 dB above full scale, so no real signal is touched.
+constexpr float maximumDrivenSample = 1.0e4f;
+
 float gainOf (float decibels) noexcept { return juce::Decibels::decibelsToGain (decibels); }
 
 // The one sample of a crossfade: dry when the ramp is at 1, wet at 0.
@@ -62,6 +69,9 @@ void MoxduovexAudioProcessor::prepareToPlay (double newSampleRate, int maximumEx
 
     previousSampleRate = newSampleRate;
 
+    // Both told first, so their waits for the exit overlap instead of adding up.
+    midAnalyser.signalThreadShouldExit();
+    sideAnalyser.signalThreadShouldExit();
     midAnalyser.prepareAnalyser (newSampleRate);
     sideAnalyser.prepareAnalyser (newSampleRate);
 }
@@ -71,6 +81,7 @@ void MoxduovexAudioProcessor::prepareSignalChain (double newSampleRate, int maxi
     sampleRate.store (newSampleRate);
     maximumBlockSize = maximumExpectedSamplesPerBlock;
     controlInterval = (int)std::ceil (newSampleRate / 44100.0 * 51.0);
+    laterPassValues.assign ((size_t)((maximumExpectedSamplesPerBlock + controlInterval - 1) / controlInterval), {});
 
     const auto smootherSteps = (int)std::floor ((smoothingSeconds / controlInterval) * newSampleRate);
     for (auto* smoother : parameterSmoothers)
@@ -114,7 +125,9 @@ void MoxduovexAudioProcessor::prepareSignalChain (double newSampleRate, int maxi
     goniometerStore.prepare (maximumExpectedSamplesPerBlock);
 }
 
-void MoxduovexAudioProcessor::releaseResources()
+void MoxduovexAudioProcessor::releaseResources() { stopAnalysers(); }
+
+void MoxduovexAudioProcessor::stopAnalysers()
 {
     midAnalyser.stopAnalyser();
     sideAnalyser.stopAnalyser();
@@ -194,6 +207,12 @@ void MoxduovexAudioProcessor::controlTick()
     checkEqChanges();
 }
 
+void MoxduovexAudioProcessor::limitDriveInput (float* samples, int numSamples, float drive) const noexcept
+{
+    const auto limit = maximumDrivenSample / drive;
+    juce::FloatVectorOperations::clip (samples, samples, -limit, limit, numSamples);
+}
+
 //==============================================================================
 void MoxduovexAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
@@ -254,7 +273,15 @@ void MoxduovexAudioProcessor::processSubBlock (juce::AudioBuffer<float>& wholeBu
     for (int i = 0; i < n; ++i)
     {
         if (i % controlInterval == 0)
+        {
             controlTick();
+            laterPassValues[(size_t)(i / controlInterval)] = { gainOf (smoothed (midOutGainIndex)),
+                                                               gainOf (smoothed (sideOutGainIndex)),
+                                                               smoothed (midPanIndex),
+                                                               smoothed (sidePanIndex),
+                                                               smoothed (leftPanIndex),
+                                                               smoothed (rightPanIndex) };
+        }
 
         const bool midSide = raw (modeIndex) < 0.5f;
 
@@ -322,10 +349,12 @@ void MoxduovexAudioProcessor::processSubBlock (juce::AudioBuffer<float>& wholeBu
 
     // Drive, block-wise. Each saturator's oversampler runs over both channels (see Saturator).
     midSaturator.setDrive (raw (midDriveIndex));
+    limitDriveInput (ch0, n, midSaturator.getDrive());
     midSaturator.process (buffer, 0);
     if (stereo)
     {
         sideSaturator.setDrive (raw (sideDriveIndex));
+        limitDriveInput (ch1, n, sideSaturator.getDrive());
         sideSaturator.process (buffer, 1);
     }
 
@@ -333,13 +362,15 @@ void MoxduovexAudioProcessor::processSubBlock (juce::AudioBuffer<float>& wholeBu
     float peakMid = 0.0f, peakSide = 0.0f;
     for (int i = 0; i < n; ++i)
     {
-        ch0[i] *= gainOf (smoothed (midOutGainIndex));
+        const auto& tick = laterPassValues[(size_t)(i / controlInterval)];
+
+        ch0[i] *= tick.midOutGain;
         if (const auto solo = midSoloGainRamp.getNextValue(); solo != 1.0f)
             ch0[i] *= solo;
 
         if (stereo)
         {
-            ch1[i] *= gainOf (smoothed (sideOutGainIndex));
+            ch1[i] *= tick.sideOutGain;
             if (const auto solo = sideSoloGainRamp.getNextValue(); solo != 1.0f)
                 ch1[i] *= solo;
         }
@@ -362,9 +393,10 @@ void MoxduovexAudioProcessor::processSubBlock (juce::AudioBuffer<float>& wholeBu
     {
         if (stereo)
         {
+            const auto& tick = laterPassValues[(size_t)(i / controlInterval)];
             const bool midSide = raw (modeIndex) < 0.5f;
-            auto c = midSide ? PanLaw::panMidSide (ch0[i], ch1[i], smoothed (midPanIndex), smoothed (sidePanIndex))
-                             : PanLaw::panLeftRight (ch0[i], ch1[i], smoothed (leftPanIndex), smoothed (rightPanIndex));
+            auto c = midSide ? PanLaw::panMidSide (ch0[i], ch1[i], tick.midPan, tick.sidePan)
+                             : PanLaw::panLeftRight (ch0[i], ch1[i], tick.leftPan, tick.rightPan);
 
             if (midSoloGainRamp.getCurrentValue() != 0.0f)
             {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <malloc.h>
+
 namespace
 {
 // Loads the built VST3 bundle as a host would: scan the file, then instantiate the description.
@@ -118,4 +120,36 @@ TEST_F (Vst3Bundle, ProcessesAudioAndRoundTripsItsState)
     EXPECT_EQ (saved, savedAgain);
 
     plugin->releaseResources();
+}
+
+TEST_F (Vst3Bundle, OpensAndClosesItsEditorAHundredTimesWithoutGrowing)
+{
+    // The editor is created and destroyed as a host does when the user opens and closes the
+    // window, without showing it. The first openings fill the process-wide caches (typefaces,
+    // parsed icons, the plug-in's own message thread); after them the heap must stay level.
+    const auto openAndClose = [this]
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        // Our editor at its design size, not a generic one.
+        EXPECT_EQ (editor->getWidth(), 987);
+        EXPECT_EQ (editor->getHeight(), 526);
+    };
+
+    for (int i = 0; i < 5; ++i)
+        openAndClose();
+
+    const auto heapBefore = mallinfo2().uordblks;
+
+    for (int i = 0; i < 100; ++i)
+    {
+        openAndClose();
+        if (HasFatalFailure())
+            return;
+    }
+
+    // One editor holds far more than this; a few kilobytes of slack cover the allocator's own
+    // bookkeeping and the plug-in's message thread running meanwhile.
+    const auto growth = (long long)mallinfo2().uordblks - (long long)heapBefore;
+    EXPECT_LT (growth, 64 * 1024) << "the heap grew by " << growth << " bytes over 100 editors";
 }

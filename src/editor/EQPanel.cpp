@@ -1,0 +1,503 @@
+#include "editor/EQPanel.h"
+
+#include "dsp/FrequencyAxis.h"
+#include "editor/MoxduovexAudioProcessorEditor.h"
+#include "look/Icons.h"
+#include "look/Palette.h"
+#include "processor/BroadcastMessages.h"
+#include "processor/MoxduovexAudioProcessor.h"
+#include "processor/ParameterIds.h"
+#include "processor/StateProperties.h"
+
+#include <cmath>
+
+namespace
+{
+using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+using ComboBoxAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
+using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+
+constexpr juce::uint32 bandColours[EQPanel::numBands] = { Palette::red, Palette::purple, Palette::blue,
+                                                          Palette::green };
+
+// The knobs' rotary range: 139 degrees either side of straight up.
+constexpr float rotaryStart = 3.8571801f;
+constexpr float rotaryEnd = 8.7091904f;
+
+// Panel layout per band 1..4.
+constexpr int freqKnobX[] = { 39, 179, 319, 458 };
+constexpr int qKnobX[] = { 10, 150, 290, 429 };
+constexpr int gainKnobX[] = { 75, 215, 355, 494 };
+constexpr int typeButtonX[] = { 45, 184, 325, 464 };
+constexpr int bypassButtonX[] = { 90, 229, 370, 509 };
+
+bool isShelf (int type) { return type == EqBands::lowShelf || type == EqBands::highShelf; }
+bool hasGain (int type) { return type != EqBands::highPass && type != EqBands::lowPass; }
+
+const char* const typeNames[] = { "High Pass", "Low Shelf", "Peak", "High Shelf", "Low Pass" };
+} // namespace
+
+EQPanel::EQPanel (MoxduovexAudioProcessor& processorToUse, MoxduovexAudioProcessorEditor& owningEditor) :
+    processor (processorToUse), editor (owningEditor)
+{
+    processor.addActionListener (this);
+    setOpaque (true);
+
+    filterVis.setOpaque (true);
+    filterVis.setSize (500, 300);
+}
+
+EQPanel::~EQPanel()
+{
+    processor.removeActionListener (this);
+
+    for (auto* knob : knobs)
+        knob->setLookAndFeel (nullptr);
+}
+
+//==============================================================================
+void EQPanel::setChannel (const juce::String& name)
+{
+    channelName = name;
+    otherChannelName =
+        name == ParameterIds::channelWords[0] ? ParameterIds::channelWords[1] : ParameterIds::channelWords[0];
+}
+
+juce::String EQPanel::bandParameterID (const juce::String& channel, int band, int field) const
+{
+    return ParameterIds::band (channel + "EQBand" + juce::String (band + 1), field);
+}
+
+EQPanel::BandParameters EQPanel::findBandParameters (const juce::String& channel, int band) const
+{
+    auto find = [&] (int field) { return processor.parameters.getParameter (bandParameterID (channel, band, field)); };
+
+    return { find (ParameterIds::bandType), find (ParameterIds::bandFreq), find (ParameterIds::bandQ),
+             find (ParameterIds::bandGain), find (ParameterIds::bandBypass) };
+}
+
+int EQPanel::processorBand (int band) const
+{
+    return channelName == ParameterIds::channelWords[0] ? band : band + EqBands::bandsPerChannel;
+}
+
+void EQPanel::buildControls()
+{
+    for (int band = 0; band < numBands; ++band)
+    {
+        ownBands[(size_t)band] = findBandParameters (channelName, band);
+        otherBands[(size_t)band] = findBandParameters (otherChannelName, band);
+    }
+
+    for (size_t i = 1; i < knobLookAndFeels.size(); i += 2)
+        knobLookAndFeels[i]->arcFromCentre = true;
+
+    powerIconLight = Icons::create (Icons::power, colourTextBright);
+    powerIconGrey = Icons::create (Icons::power, colourTextDim);
+
+    for (int band = 0; band < numBands; ++band)
+    {
+        auto& button = bandBypassButtons[(size_t)band];
+        button = std::make_unique<juce::DrawableButton> ("BypassButtonBand" + juce::String (band + 1),
+                                                         juce::DrawableButton::ImageFitted);
+        button->setImages (powerIconLight.get(), nullptr, nullptr, nullptr, powerIconGrey.get());
+        button->setEdgeIndent (3);
+        button->setColour (juce::DrawableButton::backgroundOnColourId, juce::Colours::transparentBlack);
+        button->setClickingTogglesState (true);
+        buttonAttachments.add (new ButtonAttachment (
+            processor.parameters, bandParameterID (channelName, band, ParameterIds::bandBypass), *button));
+        addAndMakeVisible (*button);
+    }
+
+    struct KnobKind
+    {
+        int field;
+        const char* caption;
+        const char* suffix;
+        int decimals;
+    };
+    const KnobKind kinds[] = { { ParameterIds::bandFreq, "Frequency", "Hz", 1 },
+                               { ParameterIds::bandQ, "Q", "", 2 },
+                               { ParameterIds::bandGain, "Gain", "dB", 1 } };
+
+    for (int band = 0; band < numBands; ++band)
+    {
+        const auto type = (int)plainValue (ownBands[(size_t)band].type);
+
+        for (const auto& kind : kinds)
+        {
+            const auto id = bandParameterID (channelName, band, kind.field);
+            knobIDs.add (id);
+
+            auto* knob = knobs.add (new SliderMox());
+            const auto isGain = kind.field == ParameterIds::bandGain;
+            knob->setLookAndFeel (knobLookAndFeels[(size_t)(band * 2 + (isGain ? 1 : 0))]);
+            knob->label.setText (kind.caption, juce::dontSendNotification);
+
+            if (kind.field == ParameterIds::bandFreq)
+                knob->useFrequencyAxis();
+            else if (kind.field == ParameterIds::bandQ)
+                knob->shelfQ = isShelf (type);
+
+            knob->addListener (this);
+            addAndMakeVisible (knob);
+            sliderAttachments.add (new SliderAttachment (processor.parameters, id, *knob));
+            knob->setName (id);
+            knob->setSliderStyle (juce::Slider::RotaryVerticalDrag);
+            knob->setRotaryParameters (rotaryStart, rotaryEnd, true);
+            knob->setTextBoxStyle (juce::Slider::NoTextBox, false, 70, 20);
+            knob->setTextValueSuffix (kind.suffix);
+            knob->setNumDecimalPlacesToDisplay (kind.decimals);
+            knob->setVelocityModeParameters (1.0, 1, 0.0, true, juce::ModifierKeys::shiftModifier);
+            knob->labelDynamic.setText (knob->getTextFromValue (knob->getValue()), juce::dontSendNotification);
+        }
+    }
+
+    for (int band = 0; band < numBands; ++band)
+    {
+        auto* button = filterTypeButtons.add (
+            new FilterTypeButton ("filterTypeButtonBand" + juce::String (band + 1), juce::Colour (bandColours[band])));
+        button->addListener (this);
+        addAndMakeVisible (button);
+    }
+
+    for (int band = 0; band < numBands; ++band)
+    {
+        auto* selector = typeSelectors.add (new juce::ComboBox());
+        for (int type = 0; type < (int)std::size (typeNames); ++type)
+            selector->addItem (typeNames[type], type + 1);
+
+        addAndMakeVisible (selector);
+        selector->addListener (this);
+        // Its first synchronisation sets the type icon and the Q knob's shelf flag.
+        comboBoxAttachments.add (new ComboBoxAttachment (
+            processor.parameters, bandParameterID (channelName, band, ParameterIds::bandType), *selector));
+    }
+}
+
+void EQPanel::setOtherPanel (EQPanel& other)
+{
+    otherPanel = &other;
+    filterVis.ghost = &other.filterVis;
+}
+
+bool EQPanel::isLinked() const
+{
+    return processor.parameters.state.getProperty (StateProperties::knobsLinked).toString() == StateProperties::linked;
+}
+
+//==============================================================================
+void EQPanel::paint (juce::Graphics& g)
+{
+    g.fillAll (colourPanel);
+    g.setColour (colourBackground);
+    g.fillRect (0, 0, getWidth(), displayTop);
+}
+
+void EQPanel::paintOverChildren (juce::Graphics& g)
+{
+    g.setColour (juce::Colour (displayOutlineColour));
+    g.drawRect (15, 14, 534, 226, 1);
+}
+
+void EQPanel::resized()
+{
+    for (auto* knob : knobs)
+    {
+        const auto name = knob->getName();
+
+        for (int band = 0; band < numBands; ++band)
+        {
+            const auto prefix = "Band" + juce::String (band + 1);
+
+            if (name.contains (prefix + "Freq"))
+                knob->setBounds (freqKnobX[band], 295, 70, 69);
+            else if (name.contains (prefix + "Q"))
+                knob->setBounds (qKnobX[band], 366, 60, 69);
+            else if (name.contains (prefix + "Gain"))
+                knob->setBounds (gainKnobX[band], 366, 60, 69);
+        }
+    }
+
+    for (auto* button : filterTypeButtons)
+        for (int band = 0; band < numBands; ++band)
+            if (button->getName().contains ("Band" + juce::String (band + 1)))
+                button->setBounds (typeButtonX[band], 264, FilterTypeButton::iconWidth, FilterTypeButton::iconHeight);
+
+    for (int band = 0; band < numBands; ++band)
+        if (auto& button = bandBypassButtons[(size_t)band])
+            button->setBounds (bypassButtonX[band], 264, 19, 19);
+
+    // The selectors only carry the Type attachments; they stay out of sight.
+    for (auto* selector : typeSelectors)
+        selector->setBounds (-1000, 100, 50, 50);
+
+    filterVis.setBounds (16, 15, 532, 224);
+
+    if (!displayInitialised)
+    {
+        displayInitialised = true;
+        filterVis.processor = &processor;
+        filterVis.isMid = channelName == ParameterIds::channelWords[0];
+        filterVis.addListener (this);
+        addAndMakeVisible (filterVis);
+        refreshBands();
+        filterVis.ghostCurvesEnabled =
+            plainValue (processor.parameters.getParameter (ParameterIds::ghostCurves)) > 0.5f;
+        filterVis.analysersEnabled =
+            plainValue (processor.parameters.getParameter (ParameterIds::spectrumAnalysers)) > 0.5f;
+        filterVis.repaint();
+    }
+}
+
+//==============================================================================
+void EQPanel::refreshBands()
+{
+    for (int band = 0; band < numBands; ++band)
+        refreshBand (band);
+
+    filterVis.repaint();
+}
+
+void EQPanel::refreshBand (int band)
+{
+    const auto& parameters = ownBands[(size_t)band];
+    if (parameters.freq == nullptr)
+        return;
+
+    const auto& record = processor.getBandDisplay (processorBand (band));
+    auto& filter = *filterVis.filters[band];
+    auto& dot = *filterVis.dots[band];
+    auto& handles = *filterVis.qHandles[band];
+
+    const auto gainDb = plainValue (parameters.gain);
+    const auto type = (int)plainValue (parameters.type);
+
+    filter.frequency = (float)FrequencyAxis::positionToFrequency (parameters.freq->getValue());
+    filter.gain = gainDb > -100.0f ? std::pow (10.0f, gainDb / 20.0f) : 0.0f;
+    filter.qNormalised = parameters.q->getValue();
+    filter.b0 = record.coefficients[0];
+    filter.b1 = record.coefficients[1];
+    filter.b2 = record.coefficients[2];
+    filter.a0 = 1.0;
+    filter.a1 = record.coefficients[3];
+    filter.a2 = record.coefficients[4];
+    // Every refresh: the coefficients just read were designed at the processor's current rate,
+    // which may have changed without a broadcast (its first preparation sends none).
+    filter.sampleRate = processor.getDisplaySampleRate();
+
+    filter.colour = record.colour;
+    dot.colour = record.colour;
+    handles.colour = record.colour;
+    handles.left.colour = record.colour;
+    handles.right.colour = record.colour;
+
+    dot.gainActive = hasGain (type);
+    dot.constrainer.gainActive = dot.gainActive;
+
+    {
+        // Moving the parts from the parameters must not write the parameters back.
+        const juce::ScopedValueSetter<bool> quiet (filterVis.listenersActive, false);
+        filterVis.positionDot (band);
+        handles.setQ (filter.qNormalised);
+    }
+    dot.repaint();
+
+    const auto bypassed = plainValue (parameters.bypass) >= 0.5f;
+    filter.enabled = !bypassed;
+    dot.setVisible (!bypassed);
+    if (bypassed)
+        handles.setVisible (false);
+
+    filterVis.repaint();
+}
+
+//==============================================================================
+void EQPanel::actionListenerCallback (const juce::String& message)
+{
+    if (message == BroadcastMessages::sampleRateChanged)
+    {
+        for (auto* filter : filterVis.filters)
+            filter->sampleRate = processor.getDisplaySampleRate();
+    }
+    else if (message == channelName + "EQParameterChanged")
+    {
+        refreshBands();
+
+        // This channel's curve is the other display's ghost.
+        if (otherPanel != nullptr && otherPanel->filterVis.ghostCurvesEnabled)
+            otherPanel->filterVis.repaint();
+    }
+    else if (message == BroadcastMessages::ghostCurvesToggled)
+    {
+        filterVis.ghostCurvesEnabled =
+            plainValue (processor.parameters.getParameter (ParameterIds::ghostCurves)) > 0.5f;
+        filterVis.repaint();
+    }
+    else if (message == BroadcastMessages::spectrumAnalysersToggled)
+    {
+        filterVis.analysersEnabled =
+            plainValue (processor.parameters.getParameter (ParameterIds::spectrumAnalysers)) > 0.5f;
+        filterVis.repaint();
+    }
+}
+
+void EQPanel::buttonClicked (juce::Button* button)
+{
+    const auto band = filterTypeButtons.indexOf (dynamic_cast<FilterTypeButton*> (button));
+
+    if (band >= 0)
+        openTypePopup (band);
+}
+
+std::unique_ptr<FilterTypePopup> EQPanel::createTypePopup (int band)
+{
+    return std::make_unique<FilterTypePopup> (processor, bandParameterID (channelName, band, ParameterIds::bandType),
+                                              juce::Colour (bandColours[band]), editor.currentScale);
+}
+
+void EQPanel::openTypePopup (int band)
+{
+    FilterTypePopup::launch (createTypePopup (band), filterTypeButtons[band]->getScreenBounds());
+}
+
+void EQPanel::comboBoxChanged (juce::ComboBox* comboBox)
+{
+    const auto band = typeSelectors.indexOf (comboBox);
+    if (band < 0)
+        return;
+
+    const auto type = comboBox->getSelectedItemIndex();
+    filterTypeButtons[band]->setFilterType (type);
+
+    auto* qKnob = knobs[band * knobsPerBand + 1];
+    qKnob->shelfQ = isShelf (type);
+    sliderValueChanged (qKnob);
+}
+
+//==============================================================================
+void EQPanel::sliderDragStarted (juce::Slider* slider)
+{
+    if (!isLinked())
+        return;
+
+    draggedKnob = slider;
+    draggedKnobIndex = knobIDs.indexOf (slider->getName());
+    knobValueAtDragStart = slider->getValue();
+
+    if (otherPanel != nullptr && juce::isPositiveAndBelow (draggedKnobIndex, otherPanel->knobs.size()))
+        otherKnobValueAtDragStart = otherPanel->knobs[draggedKnobIndex]->getValue();
+}
+
+void EQPanel::sliderValueChanged (juce::Slider* slider)
+{
+    if (auto* knob = dynamic_cast<SliderMox*> (slider))
+        knob->labelDynamic.setText (knob->getTextFromValue (knob->getValue()), juce::dontSendNotification);
+
+    if (slider != draggedKnob || otherPanel == nullptr ||
+        !juce::isPositiveAndBelow (draggedKnobIndex, otherPanel->knobs.size()))
+        return;
+
+    otherPanel->knobs[draggedKnobIndex]->setValue (
+        slider->getValue() - knobValueAtDragStart + otherKnobValueAtDragStart, juce::sendNotificationAsync);
+}
+
+void EQPanel::sliderDragEnded (juce::Slider*) { draggedKnob = nullptr; }
+
+//==============================================================================
+double EQPanel::normaliseFrequency (double frequency)
+{
+    if (frequency <= FrequencyAxis::minFrequency)
+        return 0.0;
+    if (frequency >= FrequencyAxis::maxFrequency)
+        return 1.0;
+
+    return FrequencyAxis::frequencyToPosition (frequency);
+}
+
+void EQPanel::writeNormalised (juce::RangedAudioParameter* parameter, double normalisedValue)
+{
+    if (parameter == nullptr)
+        return;
+
+    // The parameter would limit the value itself; limiting it here keeps hosts from being told
+    // a value outside 0..1.
+    const auto value = juce::jlimit (0.0f, 1.0f, (float)normalisedValue);
+    static_cast<juce::AudioProcessorParameter*> (parameter)->setValue (value);
+    parameter->sendValueChangedMessageToListeners (value);
+}
+
+float EQPanel::plainValue (const juce::RangedAudioParameter* parameter)
+{
+    return parameter != nullptr ? parameter->convertFrom0to1 (parameter->getValue()) : 0.0f;
+}
+
+void EQPanel::dotDragStarted (int band, float frequency, float gain)
+{
+    if (!isLinked())
+        return;
+
+    const auto& own = ownBands[(size_t)band];
+    const auto& other = otherBands[(size_t)band];
+    dotDragging = true;
+    freqAtDragStart = normaliseFrequency (frequency);
+    gainAtDragStart = own.gain->convertTo0to1 (gain);
+    otherFreqAtDragStart = other.freq->getValue();
+    otherGainAtDragStart = other.gain->getValue();
+}
+
+void EQPanel::dotMoved (int band, float frequency, float gain)
+{
+    const auto& own = ownBands[(size_t)band];
+    const auto& other = otherBands[(size_t)band];
+    const auto freq = normaliseFrequency (frequency);
+    const auto gainNormalised = (double)own.gain->convertTo0to1 (gain);
+
+    writeNormalised (own.freq, freq);
+    writeNormalised (own.gain, gainNormalised);
+
+    if (dotDragging)
+    {
+        writeNormalised (other.freq, freq - freqAtDragStart + otherFreqAtDragStart);
+        writeNormalised (other.gain, gainNormalised - gainAtDragStart + otherGainAtDragStart);
+    }
+}
+
+void EQPanel::dotDragEnded (int) { dotDragging = false; }
+
+void EQPanel::qDragStarted (int band, float q)
+{
+    if (!isLinked())
+        return;
+
+    qDragging = true;
+    qAtDragStart = q;
+    otherQAtDragStart = otherBands[(size_t)band].q->getValue();
+}
+
+void EQPanel::qChanged (int band, float q, float wheelDelta)
+{
+    const auto& other = otherBands[(size_t)band];
+    writeNormalised (ownBands[(size_t)band].q, q);
+
+    if (qDragging)
+        writeNormalised (other.q, q - qAtDragStart + otherQAtDragStart);
+    else if (wheelDelta != 0.0f && isLinked())
+        writeNormalised (other.q, other.q->getValue() + wheelDelta);
+}
+
+void EQPanel::qDragEnded (int) { qDragging = false; }
+
+void EQPanel::dotDoubleClicked (int band)
+{
+    const auto reset = [] (const BandParameters& parameters)
+    {
+        for (auto* parameter : { parameters.freq, parameters.q, parameters.gain })
+            writeNormalised (parameter, parameter->getDefaultValue());
+    };
+
+    reset (ownBands[(size_t)band]);
+
+    if (isLinked())
+        reset (otherBands[(size_t)band]);
+}

@@ -1,0 +1,406 @@
+#include "ChainTestSupport.h"
+#include "dsp/FrequencyAxis.h"
+#include "support/BroadcastRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace ChainTest;
+
+namespace
+{
+using Processor = MoxduovexAudioProcessor;
+using Ramp = Processor::Smoother Processor::*;
+
+enum RampId
+{
+    globalBypass,
+    midBypass,
+    sideBypass,
+    midEqBypass,
+    sideEqBypass,
+    midCompressorBypass,
+    sideCompressorBypass,
+    midSoloGain,
+    sideSoloGain,
+    numRamps
+};
+
+const Ramp ramps[numRamps] = {
+    &Processor::globalBypassRamp,         &Processor::midBypassRamp,    &Processor::sideBypassRamp,
+    &Processor::midEqBypassRamp,          &Processor::sideEqBypassRamp, &Processor::midCompressorBypassRamp,
+    &Processor::sideCompressorBypassRamp, &Processor::midSoloGainRamp,  &Processor::sideSoloGainRamp,
+};
+
+std::array<float, 5> audioCoefficients (Processor& processor, int band)
+{
+    const auto c = processor.eqFilters[(size_t)band].getCoefficients();
+    return { c.coefficients[0], c.coefficients[1], c.coefficients[2], c.coefficients[3], c.coefficients[4] };
+}
+
+std::array<float, 5> asArray (const juce::IIRCoefficients& c)
+{
+    return { c.coefficients[0], c.coefficients[1], c.coefficients[2], c.coefficients[3], c.coefficients[4] };
+}
+
+float largestDifference (const std::array<float, 5>& a, const std::array<float, 5>& b)
+{
+    float largest = 0.0f;
+    for (size_t i = 0; i < a.size(); ++i)
+        largest = juce::jmax (largest, std::abs (a[i] - b[i]));
+    return largest;
+}
+
+double largestDifference (const std::vector<double>& display, const juce::IIRCoefficients& c)
+{
+    double largest = 0.0;
+    for (size_t i = 0; i < 5; ++i)
+        largest = juce::jmax (largest, std::abs (display[i] - (double)c.coefficients[i]));
+    return largest;
+}
+
+// Everything a parameter change may reach, as seen from outside the listener.
+struct Observation
+{
+    std::vector<float> smootherTargets; // by parameter index, 0 where there is no smoother
+    std::array<float, numRamps> rampTargets{};
+    std::array<float, 2> gainReductions{};
+    std::array<int, 2> requestedFactors{};
+    int latency = 0;
+    std::array<std::array<float, 5>, EqBands::numBands> audio{};
+    std::array<std::vector<double>, EqBands::numBands> display;
+
+    static std::array<std::vector<double>, EqBands::numBands> displays (Processor& processor)
+    {
+        std::array<std::vector<double>, EqBands::numBands> result;
+        for (int band = 0; band < EqBands::numBands; ++band)
+            result[(size_t)band] = processor.getBandDisplay (band).coefficients;
+        return result;
+    }
+
+    explicit Observation (Processor& processor)
+    {
+        for (auto* smoother : processor.parameterSmoothers)
+            smootherTargets.push_back (smoother != nullptr ? smoother->getTargetValue() : 0.0f);
+        for (size_t r = 0; r < numRamps; ++r)
+            rampTargets[r] = (processor.*ramps[r]).getTargetValue();
+        gainReductions = { processor.midCompressor.getGainReduction(), processor.sideCompressor.getGainReduction() };
+        requestedFactors = { processor.midSaturator.getRequestedFactor(),
+                             processor.sideSaturator.getRequestedFactor() };
+        latency = processor.getLatencySamples();
+        for (int band = 0; band < EqBands::numBands; ++band)
+            audio[(size_t)band] = audioCoefficients (processor, band);
+        display = displays (processor);
+    }
+};
+
+struct Route
+{
+    const char* id;
+    float value;
+    bool ownSmoother = false;
+    std::vector<std::pair<RampId, float>> rampTargets = {};
+    int compressor = -1; // channel whose compressor starts reducing
+    int band = -1;       // band whose audio and display designs change
+    int factor = 0;      // oversampling factor requested of both saturators; 0: unchanged
+    const char* message = nullptr;
+};
+
+float peakDesignGain (float decibels) { return juce::Decibels::decibelsToGain (decibels); }
+} // namespace
+
+//==============================================================================
+TEST (ParameterRouting, EachIdentifierReachesItsTargetAndSendsItsMessage)
+{
+    const char* midEq = "MidEQParameterChanged";
+    const char* sideEq = "SideEQParameterChanged";
+    const char* midCompressor = "MidCompressorParameterChanged";
+    const char* sideCompressor = "SideCompressorParameterChanged";
+
+    const Route routes[] = {
+        { "paramMidInGain", -6.0f, true },
+        { "paramSideInGain", 6.0f, true },
+        // Band parameters: the band number follows "Band"; Side bands are 4 to 7.
+        { "paramMidEQBand3Type", 0.0f, false, {}, -1, 2, 0, midEq },
+        { "paramSideEQBand3Type", 4.0f, false, {}, -1, 6, 0, sideEq },
+        { "paramMidEQBand1Freq", 0.3f, true, {}, -1, 0, 0, midEq },
+        { "paramSideEQBand2Q", 4.0f, true, {}, -1, 5, 0, sideEq },
+        { "paramSideEQBand4Gain", 6.0f, true, {}, -1, 7, 0, sideEq },
+        { "paramMidEQBand4Bypass", 1.0f, false, {}, -1, -1, 0, midEq },
+        // Compressors: every parameter hands all seven values over; Makeup and Mix also glide.
+        { "paramMidCompressorThreshold", 30.0f, false, {}, 0, -1, 0, midCompressor },
+        { "paramSideCompressorThreshold", 30.0f, false, {}, 1, -1, 0, sideCompressor },
+        { "paramMidCompressorAttack", 50.0f, false, {}, -1, -1, 0, midCompressor },
+        { "paramMidCompressorMakeup", 6.0f, true, {}, -1, -1, 0, midCompressor },
+        { "paramSideCompressorMix", 50.0f, true, {}, -1, -1, 0, sideCompressor },
+        { "paramMidPan", 30.0f, true },
+        { "paramSidePan", -30.0f, true },
+        { "paramLeftPan", -50.0f, true },
+        { "paramRightPan", 50.0f, true },
+        { "paramMidOutGain", 3.0f, true },
+        { "paramSideOutGain", -3.0f, true },
+        { "paramGhostCurves", 0.0f, false, {}, -1, -1, 0, "GhostCurvesToggled" },
+        { "paramSpectrumAnalysers", 0.0f, false, {}, -1, -1, 0, "SpectrumAnalysersToggled" },
+        { "paramBypassGlobal", 1.0f, false, { { globalBypass, 1.0f } } },
+        { "paramBypassMid", 1.0f, false, { { midBypass, 1.0f } } },
+        { "paramBypassSide", 1.0f, false, { { sideBypass, 1.0f } } },
+        { "paramBypassMidEQ", 1.0f, false, { { midEqBypass, 1.0f } } },
+        { "paramBypassSideEQ", 1.0f, false, { { sideEqBypass, 1.0f } } },
+        { "paramBypassMidCompressor", 1.0f, false, { { midCompressorBypass, 1.0f } } },
+        { "paramBypassSideCompressor", 1.0f, false, { { sideCompressorBypass, 1.0f } } },
+        { "paramSoloMid", 1.0f, false, { { midSoloGain, 1.0f }, { sideSoloGain, 0.0f } } },
+        { "paramSoloSide", 1.0f, false, { { sideSoloGain, 1.0f }, { midSoloGain, 0.0f } } },
+        { "paramOversampling", 2.0f, false, {}, -1, -1, 4 },
+        { "paramMode", 1.0f, false, {}, -1, -1, 0, "ModeChanged" },
+        // Read raw where they are used: nothing to route, nothing to say.
+        { "paramMidDrive", 5.0f },
+        { "paramSideDrive", 5.0f },
+        { "paramOfflineQuality", 1.0f },
+    };
+
+    // Compressors that would reduce as soon as their threshold comes down; a 0 dB threshold never
+    // reduces (the detector stops at 0 dB), so the probe shows exactly who got new settings. The
+    // probe is on the left only, so Mid and Side both carry it at -12 dB.
+    const Settings base = { { "paramMidCompressorRatio", 4.0f },
+                            { "paramSideCompressorRatio", 4.0f },
+                            { "paramMidCompressorAttack", 1.0f },
+                            { "paramSideCompressorAttack", 1.0f } };
+    auto probe = sine (2, 512, 1000.0, 48000.0, 0.5f);
+    probe.clear (1, 0, 512);
+
+    for (const auto& route : routes)
+    {
+        SCOPED_TRACE (route.id);
+        PreparedChain chain (48000.0, 512, base);
+        auto& processor = chain.processor;
+        BroadcastRecorder recorder (processor);
+
+        auto block = probe;
+        chain.process (block);
+        const Observation before (processor);
+        recorder.take (5);
+
+        chain.set (route.id, route.value);
+        const auto displayAtOnce = Observation::displays (processor);
+        block = probe;
+        chain.process (block);
+        const Observation after (processor);
+
+        const auto own = indexOf (processor, route.id);
+        for (size_t index = 0; index < before.smootherTargets.size(); ++index)
+        {
+            const bool routedHere = route.ownSmoother && (int)index == own;
+            EXPECT_EQ (after.smootherTargets[index],
+                       routedHere ? rawValue (processor, route.id) : before.smootherTargets[index])
+                << "smoother of " << processor.parameterIds[(int)index];
+        }
+
+        auto expectedRamps = before.rampTargets;
+        for (const auto& [ramp, target] : route.rampTargets)
+            expectedRamps[ramp] = target;
+        for (size_t r = 0; r < numRamps; ++r)
+            EXPECT_EQ (after.rampTargets[r], expectedRamps[r]) << "ramp " << r;
+
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            EXPECT_EQ (before.gainReductions[(size_t)channel], 1.0f);
+            EXPECT_EQ (after.gainReductions[(size_t)channel] < 1.0f, route.compressor == channel)
+                << "compressor " << channel;
+        }
+
+        const auto factor = route.factor != 0 ? route.factor : before.requestedFactors[0];
+        EXPECT_EQ (after.requestedFactors[0], factor);
+        EXPECT_EQ (after.requestedFactors[1], factor);
+        EXPECT_EQ (after.latency != before.latency, route.factor > 1);
+
+        for (int band = 0; band < EqBands::numBands; ++band)
+        {
+            const bool redesigned = band == route.band;
+            EXPECT_EQ (after.audio[(size_t)band] != before.audio[(size_t)band], redesigned) << "audio band " << band;
+            EXPECT_EQ (displayAtOnce[(size_t)band] != before.display[(size_t)band], redesigned)
+                << "display band " << band;
+        }
+
+        const auto messages = recorder.take (5);
+        if (route.message != nullptr)
+            EXPECT_EQ (messages, juce::StringArray (route.message));
+        else
+            EXPECT_TRUE (messages.isEmpty()) << messages.joinIntoString (",");
+    }
+}
+
+TEST (ParameterRouting, ChangesFromOtherThreadsReachTheMessageThread)
+{
+    // Host automation arrives on the audio or a host thread; its messages and display designs must
+    // still be delivered and computed on the message thread.
+    PreparedChain chain;
+    PreparedChain onMessageThread;
+    BroadcastRecorder recorder (chain.processor);
+
+    std::thread host (
+        [&]
+        {
+            chain.set ("paramMidEQBand2Gain", 6.0f);
+            chain.set ("paramMode", 1.0f);
+            chain.set ("paramSideCompressorKnee", 5.0f);
+        });
+    host.join();
+    onMessageThread.set ("paramMidEQBand2Gain", 6.0f);
+
+    EXPECT_EQ (chain.processor.getBandDisplay (1).coefficients,
+               onMessageThread.processor.getBandDisplay (1).coefficients);
+
+    TestSupport::pumpMessagesUntil ([&] { return recorder.messages.size() >= 3; }, 1000);
+    auto messages = recorder.take (20);
+    messages.sort (false);
+    EXPECT_EQ (messages, juce::StringArray ("MidEQParameterChanged", "ModeChanged", "SideCompressorParameterChanged"));
+}
+
+TEST (ParameterRouting, SampleRateChangedOnlyWhenALaterPreparationBringsANewRate)
+{
+    MoxduovexAudioProcessor processor;
+    BroadcastRecorder recorder (processor);
+
+    struct Preparation
+    {
+        double rate;
+        int blockSize;
+        int messages;
+    };
+
+    const Preparation preparations[] = {
+        { 44100.0, 512, 0 }, // the first preparation is no change
+        { 44100.0, 512, 0 }, { 48000.0, 512, 1 }, { 48000.0, 128, 0 }, { 44100.0, 256, 1 },
+    };
+
+    for (const auto& p : preparations)
+    {
+        processor.prepareToPlay (p.rate, p.blockSize);
+        const auto messages = recorder.take (10);
+        EXPECT_EQ (messages.size(), p.messages) << p.rate << " " << p.blockSize;
+        if (p.messages > 0)
+        {
+            EXPECT_EQ (messages[0], "SampleRateChanged");
+        }
+    }
+
+    // The display designs follow the new rate.
+    const auto& band = processor.getBandDisplay (2);
+    const auto expected = juce::IIRCoefficients::makePeakFilter (
+        44100.0, (float)FrequencyAxis::positionToFrequency (rawValue (processor, "paramMidEQBand3Freq")), 0.8f, 1.0f);
+    EXPECT_LT (largestDifference (band.coefficients, expected), 1.0e-7);
+}
+
+//==============================================================================
+TEST (EqRouting, PeakGainGlidesOnTheAudioWhileTheDisplayJumps)
+{
+    // Mid band 2 (a Peak at 500 Hz) from 0 to +12 dB. Blocks of one control interval, so every
+    // block holds exactly one tick.
+    constexpr double rate = 48000.0;
+    constexpr int interval = 56;
+    const int steps = (int)std::floor (0.1 / interval * rate);
+
+    PreparedChain chain (rate, 512, { { "paramMode", 1.0f } });
+    auto& processor = chain.processor;
+    const auto frequency = (float)FrequencyAxis::positionToFrequency (rawValue (processor, "paramMidEQBand2Freq"));
+    const auto q = rawValue (processor, "paramMidEQBand2Q");
+    const auto design = [&] (float decibels)
+    { return juce::IIRCoefficients::makePeakFilter (rate, frequency, q, peakDesignGain (decibels)); };
+
+    chain.set ("paramMidEQBand2Gain", 12.0f);
+
+    EXPECT_LT (largestDifference (processor.getBandDisplay (1).coefficients, design (12.0f)), 1.0e-7);
+    EXPECT_EQ (audioCoefficients (processor, 1), asArray (design (0.0f)));
+
+    auto silence = sine (2, interval * steps, 500.0, rate, 0.0f);
+    for (int k = 1; k <= steps; ++k)
+    {
+        chain.process (silence, interval, (k - 1) * interval, k * interval);
+        const auto audio = audioCoefficients (processor, 1);
+        EXPECT_LT (largestDifference (audio, asArray (design (12.0f * (float)k / (float)steps))), 1.0e-5f) << k;
+        if (k < steps)
+        {
+            EXPECT_NE (audio, asArray (design (12.0f))) << k;
+        }
+    }
+    EXPECT_LT (largestDifference (audioCoefficients (processor, 1), asArray (design (12.0f))), 1.0e-6f);
+    EXPECT_NEAR (steps * interval / rate, 0.1, 0.001);
+
+    // And the design is the one running on the left channel: +12 dB at 500 Hz against a neutral
+    // chain, the right channel untouched.
+    PreparedChain neutral (rate, 512, { { "paramMode", 1.0f } });
+    auto tone = sine (2, 9600, 500.0, rate);
+    auto reference = tone;
+    chain.process (tone);
+    neutral.process (reference);
+
+    const auto levelDb = [&] (const juce::AudioBuffer<float>& b, int channel)
+    { return 20.0 * std::log10 (amplitudeAt (b.getReadPointer (channel, 4800), 4800, 500.0, rate)); };
+    EXPECT_NEAR (levelDb (tone, 0) - levelDb (reference, 0), 12.0, 0.05);
+    EXPECT_NEAR (levelDb (tone, 1) - levelDb (reference, 1), 0.0, 0.01);
+}
+
+TEST (EqRouting, TypeChangeReachesTheAudioAtTheNextTickWithoutARamp)
+{
+    constexpr double rate = 48000.0;
+    PreparedChain chain (rate);
+    auto& processor = chain.processor;
+    const auto frequency = (float)FrequencyAxis::positionToFrequency (rawValue (processor, "paramMidEQBand2Freq"));
+    const auto highPass =
+        juce::IIRCoefficients::makeHighPass (rate, frequency, rawValue (processor, "paramMidEQBand2Q"));
+    const auto peakBefore = audioCoefficients (processor, 1);
+
+    chain.set ("paramMidEQBand2Type", (float)EqBands::highPass);
+    EXPECT_LT (largestDifference (processor.getBandDisplay (1).coefficients, highPass), 1.0e-7);
+    EXPECT_EQ (audioCoefficients (processor, 1), peakBefore) << "the audio changes on the audio thread";
+
+    auto buffer = programme (2, 4000);
+    chain.process (buffer, 1, 0, 1);
+    EXPECT_LT (largestDifference (audioCoefficients (processor, 1), asArray (highPass)), 1.0e-7f);
+
+    // Nothing left to glide.
+    chain.process (buffer, 512, 1);
+    EXPECT_LT (largestDifference (audioCoefficients (processor, 1), asArray (highPass)), 1.0e-7f);
+}
+
+TEST (EqRouting, RestoredStateTakesEffectInTheNextBlockWithoutGliding)
+{
+    // A chain that has only seen silence, given a state chunk, must play its next block exactly as
+    // a chain prepared with those settings from the start: no glide of gains, filters, pans or
+    // crossfades.
+    const Settings restored = {
+        { "paramMidInGain", -12.0f },
+        { "paramSideOutGain", 6.0f },
+        { "paramMidEQBand2Gain", 12.0f },
+        { "paramSideEQBand2Type", 0.0f },
+        { "paramSideEQBand2Freq", 0.4f },
+        { "paramBypassMidCompressor", 1.0f },
+        { "paramSideCompressorThreshold", 20.0f },
+        { "paramSideCompressorRatio", 4.0f },
+        { "paramSideCompressorMakeup", 3.0f },
+        { "paramMidPan", 30.0f },
+        { "paramMidDrive", 4.0f },
+        { "paramOversampling", 1.0f },
+    };
+
+    PreparedChain source (48000.0, 512, restored);
+    juce::MemoryBlock chunk;
+    source.processor.getStateInformation (chunk);
+
+    PreparedChain fresh (48000.0, 512, restored);
+    PreparedChain restoring;
+    auto silence = sine (2, 2048, 100.0, 48000.0, 0.0f);
+    restoring.process (silence);
+    restoring.processor.setStateInformation (chunk.getData(), (int)chunk.getSize());
+
+    const auto input = programme (2, 512);
+    auto output = input;
+    auto expected = input;
+    restoring.process (output);
+    fresh.process (expected);
+
+    for (int channel = 0; channel < 2; ++channel)
+        EXPECT_EQ (firstMismatch (output.getReadPointer (channel), expected.getReadPointer (channel), 0, 512), -1)
+            << channel;
+}

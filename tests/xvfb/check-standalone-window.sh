@@ -1,0 +1,100 @@
+#!/bin/sh
+# Opens the Standalone on a virtual display and checks, on a screenshot of the real window, that
+# the editor is there at its design size and draws: the editor's background colour, the panel
+# colour of the knob area and plenty of distinct colours.
+#
+#   check-standalone-window.sh <standalone-binary> opengl|software
+#
+# "opengl": the display offers GLX, so the editor renders through OpenGL into a child window of
+# its own, 987 x 526. "software": the display has no GLX although the settings ask for OpenGL; the
+# editor must fall back to software rendering instead of taking the program down.
+set -eu
+
+binary=$1
+rendering=$2
+
+if [ "${MOXDUOVEX_IN_XVFB:-}" != 1 ]; then
+    glx="+extension GLX"
+    [ "$rendering" = software ] && glx="-extension GLX"
+    export MOXDUOVEX_IN_XVFB=1
+    exec xvfb-run -a -s "-screen 0 1280x800x24 $glx" "$0" "$@"
+fi
+
+work=$(mktemp -d)
+pid=
+cleanup() {
+    if [ -n "$pid" ]; then
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A fresh home: no stored window scale, and the default settings, which ask for OpenGL.
+export HOME="$work" XDG_DATA_HOME="$work/share" XDG_CONFIG_HOME="$work/config"
+"$binary" >"$work/output.txt" 2>&1 &
+pid=$!
+
+fail() {
+    echo "FAIL: $*" >&2
+    xwininfo -root -tree >&2 || true
+    cat "$work/output.txt" >&2
+    exit 1
+}
+
+# The editor's area on screen, "x y", or nothing while it is not there yet.
+editor_origin() {
+    tree=$(xwininfo -root -tree)
+    if [ "$rendering" = opengl ]; then
+        # The OpenGL context draws into a child window that covers exactly the editor.
+        echo "$tree" | awk '$0 ~ / 987x526\+[-0-9]+\+[-0-9]+ / { split ($NF, p, "+"); print p[2], p[3]; exit }'
+    else
+        # The editor fills the window's width inside its 1-px border and sits at its bottom.
+        echo "$tree" | awk '/"Mox Duovex": \(/ {
+            for (i = 1; i <= NF; ++i) if ($i ~ /^[0-9]+x[0-9]+\+/) size = $i
+            split (size, wh, "[x+]"); split ($NF, p, "+")
+            if (wh[1] == 989) print p[2] + 1, p[3] + wh[2] - 1 - 526
+            exit }'
+    fi
+}
+
+# The share of pixels of one colour in the editor's area of the screenshot.
+share_of() {
+    convert "$work/editor.png" -fill black +opaque "$1" -fill white -opaque "$1" -format "%[fx:mean]" info:
+}
+
+# The colour of one pixel of the editor's area, at design coordinates, e.g. 1A1B1B.
+pixel_at() {
+    convert "$work/editor.png" -format "%[hex:p{$1,$2}]" info:
+}
+
+checks_pass() {
+    # Places that pin the area to the editor: the lit first tab, the empty top-left of the response
+    # display and the panel between the first gain knob and the second Q knob.
+    [ "$(pixel_at 5 60)" = 353738 ] && [ "$(pixel_at 20 110)" = 1A1B1B ] && [ "$(pixel_at 140 520)" = 353738 ] &&
+        [ "$(awk -v v="$(share_of '#1A1B1B')" 'BEGIN { print (v > 0.25) }')" = 1 ] &&
+        [ "$(awk -v v="$(share_of '#353738')" 'BEGIN { print (v > 0.05) }')" = 1 ] &&
+        [ "$(convert "$work/editor.png" -format "%k" info:)" -gt 200 ]
+}
+
+# Poll rather than sleep: the first OpenGL start can take seconds.
+deadline=$(($(date +%s) + 40))
+while :; do
+    kill -0 "$pid" 2>/dev/null || fail "the Standalone exited"
+    origin=$(editor_origin || true)
+    if [ -n "$origin" ]; then
+        set -- $origin
+        import -window root "$work/screen.png"
+        convert "$work/screen.png" -crop "987x526+$1+$2" +repage "$work/editor.png"
+        checks_pass && break
+    fi
+    [ "$(date +%s)" -lt "$deadline" ] || fail "no editor of 987 x 526 showed up (origin: '${origin:-none}')"
+    sleep 0.2
+done
+
+if [ "$rendering" = software ] && xwininfo -root -tree | grep -q ' 987x526+'; then
+    fail "an OpenGL window exists although the display has no GLX"
+fi
+
+echo "editor shown at $origin, 987 x 526 ($rendering)"

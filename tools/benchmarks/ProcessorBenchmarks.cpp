@@ -1,0 +1,87 @@
+#include "BenchmarkSupport.h"
+
+#include "processor/MoxduovexAudioProcessor.h"
+
+using namespace BenchmarkSupport;
+
+namespace
+{
+// A typical host block; the DSP cases use longer ones.
+constexpr int processorBlockSize = 256;
+
+enum Strip
+{
+    allNeutral,
+    busyWithoutOversampling,
+    busyAt16x,
+};
+
+void setRaw (MoxduovexAudioProcessor& processor, const juce::String& id, float value)
+{
+    auto* parameter = processor.parameters.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+// Busy: every band of both channels shaping (not bypassed, not at 0 dB), both compressors working
+// with a soft knee, and drive on both channels.
+void configure (MoxduovexAudioProcessor& processor, Strip strip)
+{
+    if (strip == allNeutral)
+        return;
+
+    float gain = 4.0f;
+    for (const auto& band : processor.eqBandDisplays)
+    {
+        setRaw (processor, "param" + band.name + "Gain", gain);
+        gain = -gain;
+    }
+
+    for (const juce::String channel : { "Mid", "Side" })
+    {
+        const auto prefix = "param" + channel + "Compressor";
+        setRaw (processor, prefix + "Threshold", 20.0f);
+        setRaw (processor, prefix + "Ratio", 4.0f);
+        setRaw (processor, prefix + "Attack", 5.0f);
+        setRaw (processor, prefix + "Release", 80.0f);
+        setRaw (processor, prefix + "Knee", 6.0f);
+        setRaw (processor, prefix + "Makeup", 3.0f);
+        setRaw (processor, "param" + channel + "Drive", 5.0f);
+    }
+
+    setRaw (processor, "paramOversampling", strip == busyAt16x ? 4.0f : 0.0f);
+}
+} // namespace
+
+// The whole processBlock, stereo at 48 kHz. "realtime_factor" is seconds of audio processed per
+// second of this thread's CPU time (the analyser threads run beside it and are not counted).
+static void processorBlock (benchmark::State& state)
+{
+    const auto strip = static_cast<Strip> (state.range (0));
+    MoxduovexAudioProcessor processor;
+    configure (processor, strip);
+    processor.prepareToPlay (sampleRate, processorBlockSize);
+
+    juce::AudioBuffer<float> input (2, processorBlockSize);
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < processorBlockSize; ++i)
+            input.setSample (channel, i, testSignal (i + 977 * channel));
+
+    juce::AudioBuffer<float> buffer (2, processorBlockSize);
+    juce::MidiBuffer midi;
+
+    for (auto _ : state)
+    {
+        for (int channel = 0; channel < 2; ++channel)
+            buffer.copyFrom (channel, 0, input, channel, 0, processorBlockSize);
+
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        benchmark::ClobberMemory();
+    }
+
+    const char* const labels[] = { "all neutral", "4 bands, compressor, drive, 1x", "4 bands, compressor, drive, 16x" };
+    state.SetLabel (labels[strip]);
+    state.counters["realtime_factor"] =
+        benchmark::Counter (processorBlockSize / sampleRate, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK (processorBlock)->Arg (allNeutral)->Arg (busyWithoutOversampling)->Arg (busyAt16x);

@@ -1,0 +1,265 @@
+// Renders the whole editor into a PNG without a display, for reviews and the documentation:
+//
+//   moxduovex-snapshot <output.png> [options]
+//     --mode ms|lr           processing mode (default: the state's, M-S for a fresh instance)
+//     --panel NAME           "midEQ", "sideEQ" or "compressors" (default: the state's)
+//     --scale S              editor scale, 0.6 .. 2.4 (default 1)
+//     --preset FILE          load a preset file first
+//     --chunk FILE           restore a host state chunk first
+//     --set ID=VALUE         set a parameter to a value in its own units ("paramMidEQBand2Gain=6");
+//                            may be repeated
+//     --linked               show the knobs linked
+//     --signal               run two seconds of test signal through the processor, so the
+//                            displays show a spectrum
+
+#include "editor/MoxduovexAudioProcessorEditor.h"
+#include "processor/MoxduovexAudioProcessor.h"
+#include "processor/ParameterIds.h"
+#include "processor/SettingsFile.h"
+#include "processor/StateProperties.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdlib>
+#include <iostream>
+
+namespace juce
+{
+// The framework's own dispatch step (its modal loops are off in this build).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace
+{
+struct Options
+{
+    juce::File output;
+    juce::String mode;
+    juce::String panel;
+    float scale = 1.0f;
+    juce::File preset;
+    juce::File chunk;
+    juce::StringPairArray parameterValues;
+    bool linked = false;
+    bool signal = false;
+};
+
+int usage (const juce::String& problem)
+{
+    std::cerr << problem << "\n"
+              << "usage: moxduovex-snapshot <output.png> [--mode ms|lr] [--panel midEQ|sideEQ|compressors]\n"
+                 "                          [--scale S] [--preset FILE | --chunk FILE] [--set ID=VALUE]... [--linked]\n"
+                 "                          [--signal]\n";
+    return 2;
+}
+
+bool parse (int argc, char** argv, Options& options, juce::String& problem)
+{
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+
+    for (int i = 1; i < argc; ++i)
+    {
+        const juce::String argument (argv[i]);
+        const auto takesValue = argument == "--mode" || argument == "--panel" || argument == "--scale" ||
+                                argument == "--preset" || argument == "--chunk" || argument == "--set";
+
+        if (takesValue && i + 1 >= argc)
+        {
+            problem = argument + " needs a value";
+            return false;
+        }
+
+        if (argument == "--mode")
+            options.mode = juce::String (argv[++i]).toLowerCase();
+        else if (argument == "--panel")
+            options.panel = argv[++i];
+        else if (argument == "--scale")
+            options.scale = juce::String (argv[++i]).getFloatValue();
+        else if (argument == "--preset")
+            options.preset = cwd.getChildFile (argv[++i]);
+        else if (argument == "--chunk")
+            options.chunk = cwd.getChildFile (argv[++i]);
+        else if (argument == "--set")
+        {
+            const juce::String assignment (argv[++i]);
+            if (!assignment.containsChar ('='))
+            {
+                problem = "--set takes ID=VALUE";
+                return false;
+            }
+            options.parameterValues.set (assignment.upToFirstOccurrenceOf ("=", false, false),
+                                         assignment.fromFirstOccurrenceOf ("=", false, false));
+        }
+        else if (argument == "--linked")
+            options.linked = true;
+        else if (argument == "--signal")
+            options.signal = true;
+        else if (argument.startsWith ("--") || options.output != juce::File())
+        {
+            problem = "unknown argument " + argument;
+            return false;
+        }
+        else
+            options.output = cwd.getChildFile (argument);
+    }
+
+    if (options.output == juce::File())
+        problem = "no output file";
+    else if (options.mode.isNotEmpty() && options.mode != "ms" && options.mode != "lr")
+        problem = "--mode takes ms or lr";
+    else if (!(options.scale >= 0.6f && options.scale <= 2.4f))
+        problem = "--scale takes 0.6 .. 2.4";
+    else if (options.preset != juce::File() && options.chunk != juce::File())
+        problem = "--preset and --chunk exclude each other";
+
+    return problem.isEmpty();
+}
+
+// Delivers the broadcasts and timer callbacks that are already due.
+void pumpMessages (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
+
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+    {
+        while (juce::dispatchNextMessageOnSystemQueue (true))
+        {
+        }
+        juce::Thread::sleep (1);
+    }
+}
+
+// Noise with a falling tilt in both channels, wider in the side, so both spectra show something.
+void runTestSignal (MoxduovexAudioProcessor& processor)
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 512;
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    juce::Random random (1);
+    float lowLeft = 0.0f, lowRight = 0.0f;
+
+    for (int block = 0; block < (int)(2.0 * sampleRate) / blockSize; ++block)
+    {
+        for (int i = 0; i < blockSize; ++i)
+        {
+            lowLeft += 0.05f * (random.nextFloat() * 2.0f - 1.0f - lowLeft);
+            lowRight += 0.05f * (random.nextFloat() * 2.0f - 1.0f - lowRight);
+            const auto common = 0.6f * lowLeft + 0.05f * (random.nextFloat() * 2.0f - 1.0f);
+            buffer.setSample (0, i, common + 0.2f * lowRight);
+            buffer.setSample (1, i, common - 0.2f * lowRight);
+        }
+
+        processor.processBlock (buffer, midi);
+        juce::Thread::sleep (2); // give the analyser threads their turn
+    }
+
+    pumpMessages (300);
+}
+
+bool writePng (const juce::Image& image, const juce::File& file)
+{
+    (void)file.deleteFile();
+    juce::FileOutputStream stream (file);
+    juce::PNGImageFormat png;
+    return stream.openedOk() && png.writeImageToStream (image, stream);
+}
+
+int render (const Options& options)
+{
+    MoxduovexAudioProcessor processor;
+
+    // Rendering is always in software here, and nothing of this run is written to the settings.
+    processor.settingsTree.getOrCreateChildWithName (SettingsFile::useOpenGL, nullptr)
+        .setProperty (SettingsFile::value, "0.0", nullptr);
+    processor.settingsTree.getOrCreateChildWithName (SettingsFile::scale, nullptr)
+        .setProperty (SettingsFile::value, (double)options.scale, nullptr);
+
+    if (options.preset != juce::File() && !processor.loadPreset (options.preset.getFullPathName()))
+    {
+        std::cerr << "could not load the preset " << options.preset.getFullPathName() << "\n";
+        return 1;
+    }
+
+    if (options.chunk != juce::File())
+    {
+        juce::MemoryBlock chunk;
+        if (!options.chunk.loadFileAsData (chunk))
+        {
+            std::cerr << "could not read " << options.chunk.getFullPathName() << "\n";
+            return 1;
+        }
+        processor.setStateInformation (chunk.getData(), (int)chunk.getSize());
+    }
+
+    if (options.mode.isNotEmpty())
+        if (auto* mode = processor.parameters.getParameter (ParameterIds::mode))
+            mode->setValueNotifyingHost (options.mode == "lr" ? 1.0f : 0.0f);
+
+    for (const auto& id : options.parameterValues.getAllKeys())
+    {
+        auto* parameter = processor.parameters.getParameter (id);
+        if (parameter == nullptr)
+        {
+            std::cerr << "no parameter " << id << "\n";
+            return 1;
+        }
+        const auto value = options.parameterValues[id].getFloatValue();
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+
+    auto& state = processor.parameters.state;
+    if (options.panel.isNotEmpty())
+        state.setProperty (StateProperties::activePanel, options.panel, nullptr);
+    if (options.linked)
+        state.setProperty (StateProperties::knobsLinked, StateProperties::linked, nullptr);
+
+    if (options.signal)
+        runTestSignal (processor);
+
+    int result = 0;
+    {
+        MoxduovexAudioProcessorEditor editor (processor);
+        pumpMessages (100);
+
+        const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+
+        if (!writePng (image, options.output))
+        {
+            std::cerr << "could not write " << options.output.getFullPathName() << "\n";
+            result = 1;
+        }
+    }
+
+    processor.releaseResources();
+    return result;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    Options options;
+    juce::String problem;
+    if (!parse (argc, argv, options, problem))
+        return usage (problem);
+
+    // The processor creates its preset folder on construction; keep it away from the user's own.
+    const auto dataFolder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                .getChildFile ("moxduovex-snapshot")
+                                .getChildFile (juce::String (juce::Time::currentTimeMillis()));
+    (void)dataFolder.createDirectory();
+    setenv ("XDG_DATA_HOME", dataFolder.getFullPathName().toRawUTF8(), 1);
+
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI juceInitialiser;
+        result = render (options);
+    }
+
+    (void)dataFolder.deleteRecursively();
+    (void)dataFolder.getParentDirectory().deleteFile(); // only when empty
+    return result;
+}
