@@ -76,7 +76,9 @@ SettingsDialog::SettingsDialog (MoxduovexAudioProcessor& processorToUse) : proce
     auto& openGLBox = rowBoxes[openGLRow];
     const auto stored =
         processor.settingsTree.getChildWithName (SettingsFile::useOpenGL).getProperty (SettingsFile::value).toString();
-    openGLBox.setSelectedId (stored == openGLOffText ? openGLOffId : openGLOnId, juce::sendNotificationAsync);
+    // Showing the stored choice writes nothing: opening the editor must neither touch the settings
+    // file nor turn a value the editor reads as "off" (an empty one) into "1.0".
+    openGLBox.setSelectedId (stored == openGLOffText ? openGLOffId : openGLOnId, juce::dontSendNotification);
     openGLBox.onChange = [this] { openGLChoiceChanged(); };
 
     refreshControls();

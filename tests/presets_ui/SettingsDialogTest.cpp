@@ -13,6 +13,8 @@ namespace
 class SettingsDialogTest : public ::testing::Test
 {
 protected:
+    void SetUp() override { settingsFile().deleteFile(); }
+
     void TearDown() override
     {
         TestSupport::pumpMessages (20);
@@ -119,9 +121,11 @@ TEST_F (SettingsDialogTest, OpenGLBoxShowsTheStoredChoice)
 
 TEST_F (SettingsDialogTest, ChoosingOpenGLOffWritesTheSettingsFileAtOnce)
 {
+    processor.settingsTree.getChildWithName ("useOpenGL").setProperty ("value", "", nullptr);
     SettingsDialog dialog (processor);
     TestSupport::pumpMessages (20);
-    EXPECT_EQ (storedOpenGLValue(), "1.0");
+    EXPECT_FALSE (settingsFile().exists()) << "showing the dialog wrote the settings";
+    EXPECT_EQ (processor.settingsTree.getChildWithName ("useOpenGL")["value"].toString(), "");
 
     // A choice made in the box reports itself asynchronously; the file is written when it arrives.
     dialog.getRowBox (SettingsDialog::openGLRow).setSelectedId (1);
