@@ -1,13 +1,15 @@
 #!/bin/sh
-# Builds Mox Duovex, installs the VST3 and LV2 into your plug-in folders (~/.vst3, ~/.lv2) and the
-# Standalone into ~/.local/bin, then starts the Standalone when a display is available.
+# Builds Mox Duovex, installs the VST3 and LV2 into your plug-in folders (~/.vst3, ~/.lv2), the
+# Standalone and the renderer into ~/.local/bin and the example presets into your preset folder.
+# With a display it then starts the Standalone; without one it renders a short demo through an
+# example preset and tells you where the result is.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup-debian.sh
 
 export CCACHE_BASEDIR="$(pwd)" CCACHE_NOHASHDIR=1
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build --parallel "$(nproc)" --target MoxDuovex_VST3 MoxDuovex_LV2 MoxDuovex_Standalone
+cmake --build build --parallel "$(nproc)" --target MoxDuovex_VST3 MoxDuovex_LV2 MoxDuovex_Standalone moxduovex-render
 
 artefacts="build/MoxDuovex_artefacts/Release"
 mkdir -p "$HOME/.vst3" "$HOME/.lv2" "$HOME/.local/bin"
@@ -15,15 +17,50 @@ rm -rf "$HOME/.vst3/Mox Duovex.vst3" "$HOME/.lv2/Mox Duovex.lv2"
 cp -R "$artefacts/VST3/Mox Duovex.vst3" "$HOME/.vst3/"
 cp -R "$artefacts/LV2/Mox Duovex.lv2" "$HOME/.lv2/"
 cp "$artefacts/Standalone/Mox Duovex" "$HOME/.local/bin/mox-duovex"
+cp build/tools/render/moxduovex-render "$HOME/.local/bin/moxduovex-render"
+
+# The plug-in's preset folder: $XDG_DATA_HOME (when it is an absolute path) or ~/.local/share.
+# Presets already there are the user's and are never replaced.
+case "${XDG_DATA_HOME:-}" in
+    /*) data_home=$XDG_DATA_HOME ;;
+    *) data_home="$HOME/.local/share" ;;
+esac
+presets_folder="$data_home/Vantorel/Mox Duovex/Presets"
+mkdir -p "$presets_folder"
+for preset in presets/*.moxp; do
+    name=$(basename "$preset")
+    if [ -e "$presets_folder/$name" ]; then
+        cmp -s "$preset" "$presets_folder/$name" || echo "Keeping your own $presets_folder/$name"
+    else
+        cp "$preset" "$presets_folder/$name"
+    fi
+done
 
 echo "Installed:"
 echo "  VST3        $HOME/.vst3/Mox Duovex.vst3"
 echo "  LV2         $HOME/.lv2/Mox Duovex.lv2"
 echo "  Standalone  $HOME/.local/bin/mox-duovex"
+echo "  Renderer    $HOME/.local/bin/moxduovex-render"
+echo "  Presets     $presets_folder"
 
 if [ -n "${DISPLAY:-}" ]; then
     echo "Starting the Standalone..."
     exec "$HOME/.local/bin/mox-duovex"
-else
-    echo "No display: open the plug-in in your DAW, or run ~/.local/bin/mox-duovex on a desktop."
 fi
+
+# No display: show what the strip does by rendering a file instead.
+demo_folder="$(pwd)/build/demo"
+demo_preset="Drum Bus Punch"
+demo_output="$demo_folder/demo-$(echo "$demo_preset" | tr 'A-Z ' 'a-z-').wav"
+mkdir -p "$demo_folder"
+build/tools/render/moxduovex-render --demo-signal "$demo_folder/demo-input.wav" > /dev/null
+build/tools/render/moxduovex-render --preset "presets/$demo_preset.moxp" "$demo_folder/demo-input.wav" "$demo_output" > /dev/null
+
+echo
+echo "No display, so here is a demo instead: a drum loop with a chord, rendered through the"
+echo "\"$demo_preset\" preset."
+echo "  before  $demo_folder/demo-input.wav"
+echo "  after   $demo_output"
+echo "Render your own files with:"
+echo "  ~/.local/bin/moxduovex-render --preset \"$presets_folder/$demo_preset.moxp\" IN.wav OUT.wav"
+echo "  ~/.local/bin/moxduovex-render --help"

@@ -96,7 +96,8 @@ void Compressor::processSample (float& sample) noexcept
     const auto& settings = publishedSettings.current();
     const float levelDb = detector.processSample (sample);
     const float gainDb = computeGainDb (levelDb, settings.thresholdDb, settings.ratio, settings.kneeWidthDb);
-    const float gain = std::pow (10.0f, gainDb / 20.0f);
+    // Below the threshold there is nothing to reduce, and 10^0 needs no power function.
+    const float gain = gainDb == 0.0f ? 1.0f : std::pow (10.0f, gainDb / 20.0f);
 
     sample = (1.0f - mix) * sample + mix * sample * gain * makeupGain;
 

@@ -41,6 +41,9 @@ public:
     // Audio thread.
     void processSample (float& sample) noexcept;
 
+    // Audio thread: empties the envelope, as after a block that was not finite.
+    void reset() noexcept { detector.reset(); }
+
     // Any thread: the detector level (dB) and the gain computer's linear gain (1 = no reduction,
     // before makeup) of the last processed sample.
     float getDetectorLevel() const noexcept { return detectorLevel.load (std::memory_order_relaxed); }

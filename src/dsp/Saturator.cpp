@@ -103,8 +103,8 @@ float Saturator::shapeSample (float input, float driveAmount) noexcept
 {
     using juce::dsp::FastMathApproximations;
     const float compensation = 1.0f - juce::jmin (0.66f, driveAmount / 5.0f * 0.66f);
-    return FastMathApproximations::tanh (driveAmount * input) / FastMathApproximations::tanh (driveAmount) *
-           compensation;
+    const float u = juce::jlimit (-maximumShaperArgument, maximumShaperArgument, driveAmount * input);
+    return FastMathApproximations::tanh (u) / FastMathApproximations::tanh (driveAmount) * compensation;
 }
 
 void Saturator::shapeBlock (float* samples, int numSamples, float driveAmount) noexcept
@@ -117,7 +117,20 @@ void Saturator::shapeBlock (float* samples, int numSamples, float driveAmount) n
     const float compensation = 1.0f - juce::jmin (0.66f, driveAmount / 5.0f * 0.66f);
 
     for (int i = 0; i < numSamples; ++i)
-        samples[i] = FastMathApproximations::tanh (driveAmount * samples[i]) / normaliser * compensation;
+    {
+        const float u = juce::jlimit (-maximumShaperArgument, maximumShaperArgument, driveAmount * samples[i]);
+        samples[i] = FastMathApproximations::tanh (u) / normaliser * compensation;
+    }
+}
+
+void Saturator::reset() noexcept
+{
+    preEmphasis.reset();
+    deEmphasis.reset();
+    lowShelf.reset();
+
+    for (auto& oversampler : oversamplers)
+        oversampler->reset();
 }
 
 void Saturator::switchToRequestedFactor() noexcept

@@ -24,6 +24,12 @@ class Saturator
 public:
     static constexpr float minimumDrive = 0.001f;
 
+    // The rational tanh works with the seventh power of its argument, which overflows single
+    // precision beyond about 3e5 and would leave the stage's filters NaN for good. Arguments are
+    // limited to 1e5, where the curve has long settled into its slow linear growth: only samples
+    // some 100 dB above full scale at the highest drive ever reach the limit.
+    static constexpr float maximumShaperArgument = 1.0e5f;
+
     Saturator();
 
     // Not concurrent with process. Designs the filters (their state is kept), prepares every
@@ -43,6 +49,9 @@ public:
 
     // Audio thread: runs the drive stage on one channel of the buffer, in place.
     void process (juce::AudioBuffer<float>& buffer, int channel) noexcept;
+
+    // Audio thread: clears every filter and oversampler state, as after a block that was not finite.
+    void reset() noexcept;
 
     // Latency of this saturator's oversampler for a factor, in (fractional) samples; 0 for 1.
     float getLatencyForFactor (int factor) const noexcept;

@@ -193,8 +193,8 @@ private:
     void prepareSignalChain (double newSampleRate, int maximumExpectedSamplesPerBlock);
     void processSubBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
     void controlTick();
-    void limitDriveInput (float* samples, int numSamples, float drive) const noexcept;
     void applyPendingRequests();
+    void recoverFromNonFiniteBlock() noexcept;
     // The seven values of a compressor's parameters, converted for the Compressor.
     Compressor::Settings compressorSettings (int channel) const noexcept;
     float smoothed (int index) const noexcept;

@@ -17,14 +17,16 @@ namespace
 constexpr double smoothingSeconds = 0.1;
 constexpr double rampSeconds = 0.025;
 
-// Largest drive x sample let into the drive stage. The shaper's rational function overflows once
-// its argument passes about 3.3e5, and a single infinity leaves the stage's filters NaN for good;
-// the pre-emphasis and the oversampling filters can lift a sample up to about fifteenfold on its
-// way there. Only a strip with nearly every gain at its top gets near this; at full drive the
-// limit is a sample of 1000, 60 dB above full scale, so no real signal is touched.
-constexpr float maximumDrivenSample = 1.0e4f;
-
 float gainOf (float decibels) noexcept { return juce::Decibels::decibelsToGain (decibels); }
+
+bool allFinite (const float* samples, int numSamples) noexcept
+{
+    // The sum of finite samples of audio level stays finite; NaN and infinity do not wash out.
+    float sum = 0.0f;
+    for (int i = 0; i < numSamples; ++i)
+        sum += samples[i] * 0.0f;
+    return sum == 0.0f;
+}
 
 // The one sample of a crossfade: dry when the ramp is at 1, wet at 0.
 float blend (float ramp, float dry, float wet) noexcept { return ramp * dry + (1.0f - ramp) * wet; }
@@ -207,12 +209,6 @@ void MoxduovexAudioProcessor::controlTick()
     checkEqChanges();
 }
 
-void MoxduovexAudioProcessor::limitDriveInput (float* samples, int numSamples, float drive) const noexcept
-{
-    const auto limit = maximumDrivenSample / drive;
-    juce::FloatVectorOperations::clip (samples, samples, -limit, limit, numSamples);
-}
-
 //==============================================================================
 void MoxduovexAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
@@ -269,12 +265,22 @@ void MoxduovexAudioProcessor::processSubBlock (juce::AudioBuffer<float>& wholeBu
     const auto sideMakeupIndex = firstCompressorParameterIndex + 7 + 5;
     const auto sideMixIndex = firstCompressorParameterIndex + 7 + 6;
 
+    // Smoothed values only move at control ticks, so their gain factors are worked out there once.
+    float midInGain = 1.0f, sideInGain = 1.0f, midMakeupGain = 1.0f, sideMakeupGain = 1.0f, midMix = 1.0f,
+          sideMix = 1.0f;
+
     // First pass: matrix, input gain, EQ, analyser tap, compressor.
     for (int i = 0; i < n; ++i)
     {
         if (i % controlInterval == 0)
         {
             controlTick();
+            midInGain = gainOf (smoothed (midInGainIndex));
+            sideInGain = gainOf (smoothed (sideInGainIndex));
+            midMakeupGain = gainOf (smoothed (midMakeupIndex));
+            sideMakeupGain = gainOf (smoothed (sideMakeupIndex));
+            midMix = smoothed (midMixIndex) * 0.01f;
+            sideMix = smoothed (sideMixIndex) * 0.01f;
             laterPassValues[(size_t)(i / controlInterval)] = { gainOf (smoothed (midOutGainIndex)),
                                                                gainOf (smoothed (sideOutGainIndex)),
                                                                smoothed (midPanIndex),
@@ -299,9 +305,9 @@ void MoxduovexAudioProcessor::processSubBlock (juce::AudioBuffer<float>& wholeBu
             preSide[i] = ch1[i];
         }
 
-        ch0[i] *= gainOf (smoothed (midInGainIndex));
+        ch0[i] *= midInGain;
         if (stereo)
-            ch1[i] *= gainOf (smoothed (sideInGainIndex));
+            ch1[i] *= sideInGain;
 
         if (const auto g = midEqBypassRamp.getNextValue(); g != 1.0f)
         {
@@ -330,8 +336,8 @@ void MoxduovexAudioProcessor::processSubBlock (juce::AudioBuffer<float>& wholeBu
         {
             const auto dry = ch0[i];
             auto sample = dry;
-            midCompressor.setMakeupGain (gainOf (smoothed (midMakeupIndex)));
-            midCompressor.setMix (smoothed (midMixIndex) * 0.01f);
+            midCompressor.setMakeupGain (midMakeupGain);
+            midCompressor.setMix (midMix);
             midCompressor.processSample (sample);
             ch0[i] = g != 0.0f ? blend (g, dry, sample) : sample;
         }
@@ -340,8 +346,8 @@ void MoxduovexAudioProcessor::processSubBlock (juce::AudioBuffer<float>& wholeBu
         {
             const auto dry = ch1[i];
             auto sample = dry;
-            sideCompressor.setMakeupGain (gainOf (smoothed (sideMakeupIndex)));
-            sideCompressor.setMix (smoothed (sideMixIndex) * 0.01f);
+            sideCompressor.setMakeupGain (sideMakeupGain);
+            sideCompressor.setMix (sideMix);
             sideCompressor.processSample (sample);
             ch1[i] = g != 0.0f ? blend (g, dry, sample) : sample;
         }
@@ -349,12 +355,10 @@ void MoxduovexAudioProcessor::processSubBlock (juce::AudioBuffer<float>& wholeBu
 
     // Drive, block-wise. Each saturator's oversampler runs over both channels (see Saturator).
     midSaturator.setDrive (raw (midDriveIndex));
-    limitDriveInput (ch0, n, midSaturator.getDrive());
     midSaturator.process (buffer, 0);
     if (stereo)
     {
         sideSaturator.setDrive (raw (sideDriveIndex));
-        limitDriveInput (ch1, n, sideSaturator.getDrive());
         sideSaturator.process (buffer, 1);
     }
 
@@ -437,8 +441,34 @@ void MoxduovexAudioProcessor::processSubBlock (juce::AudioBuffer<float>& wholeBu
         meterPeakRight.raiseTo (peakRight);
     }
 
+    // A block of NaN or infinity from the host (or a blow-up) would otherwise stay in every
+    // recursive state and silence the track until the plug-in is reloaded. Such a block comes out
+    // silent, and the next finite block starts from cleared states; finite blocks are untouched.
+    if (!allFinite (ch0, n) || !allFinite (ch1, n))
+    {
+        recoverFromNonFiniteBlock();
+        juce::FloatVectorOperations::clear (ch0, n);
+        juce::FloatVectorOperations::clear (ch1, n);
+        return;
+    }
+
     goniometerStore.append (ch0, ch1, n);
 
-    midAnalyser.pushSamples (juce::AudioBuffer<float> (analyserFeedMid.getArrayOfWritePointers(), 1, n));
-    sideAnalyser.pushSamples (juce::AudioBuffer<float> (analyserFeedSide.getArrayOfWritePointers(), 1, n));
+    // The analysers average their frames, so a single non-finite sample would stay in the display.
+    if (allFinite (feedMid, n) && allFinite (feedSide, n))
+    {
+        midAnalyser.pushSamples (juce::AudioBuffer<float> (analyserFeedMid.getArrayOfWritePointers(), 1, n));
+        sideAnalyser.pushSamples (juce::AudioBuffer<float> (analyserFeedSide.getArrayOfWritePointers(), 1, n));
+    }
+}
+
+void MoxduovexAudioProcessor::recoverFromNonFiniteBlock() noexcept
+{
+    for (auto& filter : eqFilters)
+        filter.reset();
+
+    midCompressor.reset();
+    sideCompressor.reset();
+    midSaturator.reset();
+    sideSaturator.reset();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/HeadlessWindow.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdlib>
@@ -83,58 +85,5 @@ inline juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<floa
              false };
 }
 
-// A top-level component that counts as on screen without any display: its peer does nothing. Put
-// components into it when they must be showing, e.g. for a label's editor to take the keyboard
-// focus as it does in the plug-in window.
-class HeadlessWindow : public juce::Component
-{
-public:
-    HeadlessWindow()
-    {
-        setBounds (0, 0, 400, 300);
-        setVisible (true);
-        addToDesktop (0);
-    }
-
-    ~HeadlessWindow() override { removeFromDesktop(); }
-
-    juce::ComponentPeer* createNewPeer (int windowStyleFlags, void*) override
-    {
-        return new NullPeer (*this, windowStyleFlags);
-    }
-
-private:
-    struct NullPeer : juce::ComponentPeer
-    {
-        NullPeer (juce::Component& owner, int windowStyleFlags) : juce::ComponentPeer (owner, windowStyleFlags) {}
-
-        void* getNativeHandle() const override { return nullptr; }
-        void setVisible (bool) override {}
-        void setTitle (const juce::String&) override {}
-        void setBounds (const juce::Rectangle<int>& newBounds, bool) override { bounds = newBounds; }
-        juce::Rectangle<int> getBounds() const override { return bounds; }
-        juce::Point<float> localToGlobal (juce::Point<float> p) override { return p + bounds.getPosition().toFloat(); }
-        juce::Point<float> globalToLocal (juce::Point<float> p) override { return p - bounds.getPosition().toFloat(); }
-        void setMinimised (bool) override {}
-        bool isMinimised() const override { return false; }
-        void setFullScreen (bool) override {}
-        bool isFullScreen() const override { return false; }
-        void setIcon (const juce::Image&) override {}
-        bool contains (juce::Point<int> p, bool) const override { return bounds.withZeroOrigin().contains (p); }
-        OptionalBorderSize getFrameSizeIfPresent() const override { return {}; }
-        juce::BorderSize<int> getFrameSize() const override { return {}; }
-        bool setAlwaysOnTop (bool) override { return false; }
-        void toFront (bool) override {}
-        void toBehind (juce::ComponentPeer*) override {}
-        bool isFocused() const override { return true; }
-        void grabFocus() override {}
-        void repaint (const juce::Rectangle<int>&) override {}
-        void performAnyPendingRepaintsNow() override {}
-        void setAlpha (float) override {}
-        juce::StringArray getAvailableRenderingEngines() override { return {}; }
-        void textInputRequired (juce::Point<int>, juce::TextInputTarget&) override {}
-
-        juce::Rectangle<int> bounds;
-    };
-};
+using HeadlessWindow = ::HeadlessWindow;
 } // namespace RenderTest

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/HeadlessWindow.h"
+
 #include "look/LookAndFeelCustom.h"
 #include "processor/MoxduovexAudioProcessor.h"
 
@@ -83,63 +85,5 @@ inline std::pair<float, float> testSignal (int sampleIndex)
     return { (float)left, (float)right };
 }
 
-// A top-level component that counts as on screen without a display, and counts the repaints that
-// reach its window: the work a real window would do.
-class CountingWindow : public juce::Component
-{
-public:
-    explicit CountingWindow (juce::Rectangle<int> bounds)
-    {
-        setBounds (bounds);
-        setVisible (true);
-        addToDesktop (0);
-    }
-
-    ~CountingWindow() override { removeFromDesktop(); }
-
-    int repaints = 0;
-
-    juce::ComponentPeer* createNewPeer (int windowStyleFlags, void*) override
-    {
-        return new CountingPeer (*this, windowStyleFlags);
-    }
-
-private:
-    struct CountingPeer : juce::ComponentPeer
-    {
-        CountingPeer (CountingWindow& owner, int windowStyleFlags) :
-            juce::ComponentPeer (owner, windowStyleFlags), window (owner)
-        {
-        }
-
-        void* getNativeHandle() const override { return nullptr; }
-        void setVisible (bool) override {}
-        void setTitle (const juce::String&) override {}
-        void setBounds (const juce::Rectangle<int>& newBounds, bool) override { bounds = newBounds; }
-        juce::Rectangle<int> getBounds() const override { return bounds; }
-        juce::Point<float> localToGlobal (juce::Point<float> p) override { return p + bounds.getPosition().toFloat(); }
-        juce::Point<float> globalToLocal (juce::Point<float> p) override { return p - bounds.getPosition().toFloat(); }
-        void setMinimised (bool) override {}
-        bool isMinimised() const override { return false; }
-        void setFullScreen (bool) override {}
-        bool isFullScreen() const override { return false; }
-        void setIcon (const juce::Image&) override {}
-        bool contains (juce::Point<int> p, bool) const override { return bounds.withZeroOrigin().contains (p); }
-        OptionalBorderSize getFrameSizeIfPresent() const override { return {}; }
-        juce::BorderSize<int> getFrameSize() const override { return {}; }
-        bool setAlwaysOnTop (bool) override { return false; }
-        void toFront (bool) override {}
-        void toBehind (juce::ComponentPeer*) override {}
-        bool isFocused() const override { return true; }
-        void grabFocus() override {}
-        void repaint (const juce::Rectangle<int>&) override { ++window.repaints; }
-        void performAnyPendingRepaintsNow() override {}
-        void setAlpha (float) override {}
-        juce::StringArray getAvailableRenderingEngines() override { return {}; }
-        void textInputRequired (juce::Point<int>, juce::TextInputTarget&) override {}
-
-        CountingWindow& window;
-        juce::Rectangle<int> bounds;
-    };
-};
+using CountingWindow = ::HeadlessWindow;
 } // namespace PanelTest

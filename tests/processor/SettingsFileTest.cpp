@@ -53,6 +53,7 @@ TEST (SettingsFile, MergesWhatTheFileHolds)
 
 TEST (SettingsFile, SaveWritesOnlyTheKnownSettings)
 {
+    ProductFolders::productDataFolder().createDirectory();
     settingsFile().replaceWithText (R"(<settings><colour value="red"/><scale value="1.25"/></settings>)");
 
     MoxduovexAudioProcessor processor;

@@ -2,6 +2,8 @@
 
 #include "processor/MoxduovexAudioProcessor.h"
 
+#include <ctime>
+
 using namespace BenchmarkSupport;
 
 namespace
@@ -15,6 +17,13 @@ enum Strip
     busyWithoutOversampling,
     busyAt16x,
 };
+
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double)now.tv_sec + (double)now.tv_nsec * 1.0e-9;
+}
 
 void setRaw (MoxduovexAudioProcessor& processor, const juce::String& id, float value)
 {
@@ -85,3 +94,49 @@ static void processorBlock (benchmark::State& state)
         benchmark::Counter (processorBlockSize / sampleRate, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK (processorBlock)->Arg (allNeutral)->Arg (busyWithoutOversampling)->Arg (busyAt16x);
+
+// Silence must cost no more than signal: decaying filter, compressor and oversampler states would
+// otherwise fall into the slow denormal range after a burst. Each iteration plays one block of
+// signal and then 200 ms of digital silence through a busy strip; "silence_to_signal" is the cost
+// of a silent block over that of a signal block (1 means no slow-down).
+static void processorSilenceAfterBurst (benchmark::State& state)
+{
+    const auto strip = static_cast<Strip> (state.range (0));
+    MoxduovexAudioProcessor processor;
+    configure (processor, strip);
+    processor.prepareToPlay (sampleRate, processorBlockSize);
+
+    juce::AudioBuffer<float> buffer (2, processorBlockSize);
+    juce::MidiBuffer midi;
+    const int silentBlocks = (int)(0.2 * sampleRate) / processorBlockSize;
+    double signalSeconds = 0.0, silenceSeconds = 0.0;
+    juce::int64 signalBlocks = 0, silenceBlocks = 0;
+
+    for (auto _ : state)
+    {
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < processorBlockSize; ++i)
+                buffer.setSample (channel, i, testSignal (i + 977 * channel));
+
+        auto start = threadCpuSeconds();
+        processor.processBlock (buffer, midi);
+        signalSeconds += threadCpuSeconds() - start;
+        ++signalBlocks;
+
+        for (int block = 0; block < silentBlocks; ++block)
+        {
+            buffer.clear();
+            start = threadCpuSeconds();
+            processor.processBlock (buffer, midi);
+            silenceSeconds += threadCpuSeconds() - start;
+            ++silenceBlocks;
+        }
+
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    state.SetLabel (strip == busyAt16x ? "busy strip, 16x" : "busy strip, 1x");
+    state.counters["silence_to_signal"] = (silenceSeconds / (double)std::max<juce::int64> (1, silenceBlocks)) /
+                                          (signalSeconds / (double)std::max<juce::int64> (1, signalBlocks));
+}
+BENCHMARK (processorSilenceAfterBurst)->Arg (busyWithoutOversampling)->Arg (busyAt16x);

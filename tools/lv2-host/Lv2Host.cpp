@@ -110,6 +110,7 @@ struct Lv2Host::Impl
         std::string symbol;
         float value = 0.0f;
         std::vector<uint64_t> atomBuffer; // uint64 for the alignment atoms need
+        std::vector<float> scratch;       // ports of other kinds (CV and the like) get a buffer to write to
     };
 
     Settings settings;
@@ -290,7 +291,11 @@ struct Lv2Host::Impl
             else if (port.kind == PortKind::atomIn || port.kind == PortKind::atomOut)
                 lilv_instance_connect_port (instance, index, port.atomBuffer.data());
             else if (port.kind == PortKind::other)
-                lilv_instance_connect_port (instance, index, nullptr);
+            {
+                // Not every plug-in checks for unconnected ports; give it memory it may use.
+                port.scratch.assign ((size_t)settings.maximumBlockSize, 0.0f);
+                lilv_instance_connect_port (instance, index, port.scratch.data());
+            }
         }
 
         lv2_atom_forge_init (&forge, &map);

@@ -12,7 +12,12 @@
 //   --list            print the plug-in's parameters and control ports
 //
 // The whole file is read before processing and written after it, so the processing loop does no
-// file input or output.
+// file input or output. A mono plug-in given a stereo file runs as two instances, one per
+// channel, as DAWs run mono plug-ins on stereo tracks; both are timed.
+//
+// --time prints the audio length processed, the CPU time of the processing thread, the CPU time
+// of the whole process (which includes any threads the plug-in runs beside the audio thread), the
+// wall-clock time and audio seconds per CPU second of the process.
 
 #include "Lv2Host.h"
 
@@ -23,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -156,10 +162,10 @@ void writeAudio (const std::string& path, const AudioFile& file)
     sf_close (handle);
 }
 
-double threadCpuSeconds()
+double cpuSeconds (clockid_t clock)
 {
     timespec now{};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime (clock, &now);
     return (double)now.tv_sec + (double)now.tv_nsec * 1.0e-9;
 }
 
@@ -190,60 +196,101 @@ int main (int argc, char** argv)
     }
 
     std::string error;
-    auto host = Lv2Host::load (arguments.settings, error);
-    if (host == nullptr)
+    std::vector<std::unique_ptr<Lv2Host>> hosts;
+    hosts.push_back (Lv2Host::load (arguments.settings, error));
+    if (hosts[0] == nullptr)
         fail (error);
 
     if (arguments.list)
     {
-        listPlugin (*host);
+        listPlugin (*hosts[0]);
         return 0;
     }
 
-    for (const auto& [key, value] : arguments.assignments)
-        if (!host->set (key, value))
-            fail ("the plug-in has no parameter or control port " + key);
+    const bool dualMono =
+        hosts[0]->getNumAudioInputs() == 1 && hosts[0]->getNumAudioOutputs() == 1 && input.channels.size() == 2;
+    if (dualMono)
+    {
+        hosts.push_back (Lv2Host::load (arguments.settings, error));
+        if (hosts[1] == nullptr)
+            fail (error);
+    }
+
+    for (auto& host : hosts)
+        for (const auto& [key, value] : arguments.assignments)
+            if (!host->set (key, value))
+                fail ("the plug-in has no parameter or control port " + key);
 
     const auto frames = input.channels[0].size();
-    const auto block = (size_t)host->getMaximumBlockSize();
+    const auto block = (size_t)hosts[0]->getMaximumBlockSize();
 
-    // Extra input channels are dropped; missing ones repeat the file's last channel.
-    std::vector<const float*> inputPointers ((size_t)host->getNumAudioInputs());
+    // Each instance reads from the file's channels starting at its own; extra input channels are
+    // dropped and missing ones repeat the file's last channel.
+    struct Routing
+    {
+        size_t firstChannel = 0;
+        std::vector<const float*> inputs;
+        std::vector<float*> outputs;
+    };
+
     AudioFile output;
     output.info = input.info;
-    output.channels.assign ((size_t)host->getNumAudioOutputs(), std::vector<float> (frames));
-    std::vector<float*> outputPointers (output.channels.size());
+    output.channels.assign (dualMono ? size_t (2) : (size_t)hosts[0]->getNumAudioOutputs(),
+                            std::vector<float> (frames));
 
-    host->activate();
+    std::vector<Routing> routings (hosts.size());
+    for (size_t h = 0; h < hosts.size(); ++h)
+    {
+        routings[h].firstChannel = h;
+        routings[h].inputs.resize ((size_t)hosts[h]->getNumAudioInputs());
+        routings[h].outputs.resize ((size_t)hosts[h]->getNumAudioOutputs());
+    }
+
+    for (auto& host : hosts)
+        host->activate();
+
     const auto wallStart = std::chrono::steady_clock::now();
-    const auto cpuStart = threadCpuSeconds();
+    const auto threadStart = cpuSeconds (CLOCK_THREAD_CPUTIME_ID);
+    const auto processStart = cpuSeconds (CLOCK_PROCESS_CPUTIME_ID);
 
     for (int pass = 0; pass < arguments.repeat; ++pass)
     {
         for (size_t start = 0; start < frames; start += block)
         {
             const auto count = std::min (block, frames - start);
-            for (size_t channel = 0; channel < inputPointers.size(); ++channel)
-                inputPointers[channel] = input.channels[std::min (channel, input.channels.size() - 1)].data() + start;
-            for (size_t channel = 0; channel < outputPointers.size(); ++channel)
-                outputPointers[channel] = output.channels[channel].data() + start;
 
-            host->process (inputPointers.data(), outputPointers.data(), (int)count);
+            for (size_t h = 0; h < hosts.size(); ++h)
+            {
+                auto& routing = routings[h];
+                for (size_t channel = 0; channel < routing.inputs.size(); ++channel)
+                    routing.inputs[channel] =
+                        input.channels[std::min (routing.firstChannel + channel, input.channels.size() - 1)].data() +
+                        start;
+                for (size_t channel = 0; channel < routing.outputs.size(); ++channel)
+                    routing.outputs[channel] = output.channels[routing.firstChannel + channel].data() + start;
+
+                hosts[h]->process (routing.inputs.data(), routing.outputs.data(), (int)count);
+            }
         }
     }
 
-    const auto cpuSeconds = threadCpuSeconds() - cpuStart;
+    const auto threadSeconds = cpuSeconds (CLOCK_THREAD_CPUTIME_ID) - threadStart;
+    const auto processSeconds = cpuSeconds (CLOCK_PROCESS_CPUTIME_ID) - processStart;
     const auto wallSeconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - wallStart).count();
-    host->deactivate();
+
+    for (auto& host : hosts)
+        host->deactivate();
 
     if (arguments.time)
     {
         const auto audioSeconds = (double)frames * arguments.repeat / input.info.samplerate;
-        std::printf ("audio_seconds %.6f cpu_seconds %.6f wall_seconds %.6f realtime_factor %.2f\n", audioSeconds,
-                     cpuSeconds, wallSeconds, audioSeconds / std::max (cpuSeconds, 1.0e-9));
+        std::printf ("audio_seconds %.6f cpu_seconds %.6f process_cpu_seconds %.6f wall_seconds %.6f "
+                     "realtime_factor %.2f instances %zu\n",
+                     audioSeconds, threadSeconds, processSeconds, wallSeconds,
+                     audioSeconds / std::max (processSeconds, 1.0e-9), hosts.size());
     }
 
-    std::printf ("latency %g\n", (double)host->getReportedLatency());
+    std::printf ("latency %g\n", (double)hosts[0]->getReportedLatency());
     writeAudio (arguments.outputPath, output);
     return 0;
 }

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <memory>
+
+// Reading and writing the renderer's audio files: WAV, AIFF, FLAC and Ogg Vorbis, as the
+// framework reads and writes them.
+namespace AudioFiles
+{
+void registerFormats (juce::AudioFormatManager& formats);
+
+// "wav, aiff, flac, ogg": for messages.
+juce::String describeWritableExtensions (juce::AudioFormatManager& formats);
+
+// True when both names lead to one file on disk, also through symbolic or hard links.
+bool isSameFile (const juce::File& a, const juce::File& b);
+
+// A writer that takes float blocks. Integer formats get samples rounded to their resolution and
+// clipped to it: the framework's own float path scales by 2^31 - 1 and then truncates, which moves
+// loud positive samples by one step, so a file would not come back bit for bit.
+class Writer
+{
+public:
+    Writer (std::unique_ptr<juce::AudioFormatWriter> writerToUse, int numChannels);
+
+    bool write (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+
+private:
+    std::unique_ptr<juce::AudioFormatWriter> writer;
+    juce::HeapBlock<int> integerSamples;
+    std::vector<int*> integerChannels;
+    std::vector<const float*> floatChannels;
+    int capacity = 0;
+    int bits = 32;
+};
+
+// A writer into stream in the format that file's extension names. bitsPerSample 0 means
+// preferredBits when the format supports it, otherwise the format's highest depth. On failure,
+// null and a reason in error.
+std::unique_ptr<Writer> createWriter (juce::AudioFormatManager& formats, std::unique_ptr<juce::OutputStream> stream,
+                                      const juce::File& file, double sampleRate, int numChannels, int bitsPerSample,
+                                      int preferredBits, juce::String& error);
+} // namespace AudioFiles
