@@ -1,0 +1,42 @@
+#pragma once
+
+#include "FindChild.h"
+#include "processor/MoxduovexAudioProcessor.h"
+#include "support/MessagePump.h"
+
+#include <gtest/gtest.h>
+
+// A processor with an empty presets folder, and helpers to fill the folder with small preset files.
+class PresetFolderFixture : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        // Let pending broadcasts arrive while the listeners still exist.
+        TestSupport::pumpMessages (20);
+        presetsFolder().deleteRecursively();
+    }
+
+    juce::File presetsFolder() const { return juce::File (processor.presetsFolder); }
+
+    // Creates a file (and its folders) under the presets folder; ".moxp" files are valid presets.
+    juce::File addFile (const juce::String& relativePath)
+    {
+        const auto file = presetsFolder().getChildFile (relativePath);
+        file.getParentDirectory().createDirectory();
+        file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<MoxDuovex presetName=\"" +
+                              file.getFileNameWithoutExtension() + "\"/>\r\n");
+        return file;
+    }
+
+    juce::File addFolder (const juce::String& relativePath)
+    {
+        const auto folder = presetsFolder().getChildFile (relativePath);
+        folder.createDirectory();
+        return folder;
+    }
+
+    juce::String currentPresetPath() const { return processor.parameters.state.getProperty ("presetPath").toString(); }
+
+    MoxduovexAudioProcessor processor;
+};
