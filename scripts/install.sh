@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds Mox Duovex, installs the VST3 and LV2 into your plug-in folders (~/.vst3, ~/.lv2), the
-# Standalone and the renderer into ~/.local/bin and the example presets into your preset folder.
+# Standalone and the renderer into ~/.local/bin, and the example presets and the user guide into the
+# product folder.
 # With a display it then starts the Standalone; without one it renders a short demo through an
 # example preset and tells you where the result is.
 set -eu
@@ -9,7 +10,8 @@ scripts/setup-debian.sh
 
 export CCACHE_BASEDIR="$(pwd)" CCACHE_NOHASHDIR=1
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build --parallel "$(nproc)" --target MoxDuovex_VST3 MoxDuovex_LV2 MoxDuovex_Standalone moxduovex-render
+cmake --build build --parallel "$(nproc)" --target MoxDuovex_VST3 MoxDuovex_LV2 MoxDuovex_Standalone moxduovex-render \
+    user_guide
 
 artefacts="build/MoxDuovex_artefacts/Release"
 mkdir -p "$HOME/.vst3" "$HOME/.lv2" "$HOME/.local/bin"
@@ -25,8 +27,10 @@ case "${XDG_DATA_HOME:-}" in
     /*) data_home=$XDG_DATA_HOME ;;
     *) data_home="$HOME/.local/share" ;;
 esac
-presets_folder="$data_home/Vantorel/Mox Duovex/Presets"
+product_folder="$data_home/Vantorel/Mox Duovex"
+presets_folder="$product_folder/Presets"
 mkdir -p "$presets_folder"
+cp "build/user-guide/Mox Duovex User Guide.pdf" "$product_folder/"
 for preset in presets/*.moxp; do
     name=$(basename "$preset")
     if [ -e "$presets_folder/$name" ]; then
@@ -42,6 +46,7 @@ echo "  LV2         $HOME/.lv2/Mox Duovex.lv2"
 echo "  Standalone  $HOME/.local/bin/mox-duovex"
 echo "  Renderer    $HOME/.local/bin/moxduovex-render"
 echo "  Presets     $presets_folder"
+echo "  User guide  $product_folder/Mox Duovex User Guide.pdf"
 
 if [ -n "${DISPLAY:-}" ]; then
     echo "Starting the Standalone..."
