@@ -63,14 +63,14 @@ SettingsDialog::SettingsDialog (MoxduovexAudioProcessor& processorToUse) : proce
 
     for (size_t row = 0; row < rowBoxes.size(); ++row)
     {
-        const auto& spec = rowSpecs()[row];
+        const auto& definition = rowSpecs()[row];
         auto& box = rowBoxes[row];
-        box.addItemList (spec.items, 1);
+        box.addItemList (definition.items, 1);
         addAndMakeVisible (box);
 
-        if (spec.parameterId != nullptr)
+        if (definition.parameterId != nullptr)
             attachments.add (std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (
-                processor.parameters, spec.parameterId, box));
+                processor.parameters, definition.parameterId, box));
     }
 
     auto& openGLBox = rowBoxes[openGLRow];

@@ -44,14 +44,14 @@ MoxduovexAudioProcessor::~MoxduovexAudioProcessor() { stopAnalysers(); }
 
 void MoxduovexAudioProcessor::createParameters()
 {
-    for (const auto& spec : ParameterLayout::makeSpecs (eqBandDisplays))
+    for (const auto& definition : ParameterLayout::makeSpecs (eqBandDisplays))
     {
         parameters.createAndAddParameter (
-            ParameterLayout::createParameter (spec, logFreqValueToText, logFreqTextToValue));
-        parameterIds.add (spec.id);
-        isSmoothedParameter.add (spec.smoothed);
-        rawParameterValues.add (parameters.getRawParameterValue (spec.id));
-        parameters.addParameterListener (spec.id, this);
+            ParameterLayout::createParameter (definition, logFreqValueToText, logFreqTextToValue));
+        parameterIds.add (definition.id);
+        isSmoothedParameter.add (definition.smoothed);
+        rawParameterValues.add (parameters.getRawParameterValue (definition.id));
+        parameters.addParameterListener (definition.id, this);
     }
 }
 

@@ -126,7 +126,7 @@ std::vector<ParameterSpec> makeSpecs (const std::vector<EqBandDisplay>& bands)
 }
 
 std::unique_ptr<juce::AudioProcessorValueTreeState::Parameter>
-createParameter (const ParameterSpec& spec, const LogFreqValueToTextHelper& freqToText,
+createParameter (const ParameterSpec& definition, const LogFreqValueToTextHelper& freqToText,
                  const LogFreqTextToValueHelper& textToFreq)
 {
     using Attributes = juce::AudioProcessorValueTreeStateParameterAttributes;
@@ -134,27 +134,28 @@ createParameter (const ParameterSpec& spec, const LogFreqValueToTextHelper& freq
     std::function<juce::String (float, int)> toText;
     std::function<float (const juce::String&)> fromText;
 
-    if (spec.textFamily == TextFamily::frequency)
+    if (definition.textFamily == TextFamily::frequency)
     {
         toText = [freqToText] (float value, int) { return freqToText (value); };
         fromText = textToFreq;
     }
     else
     {
-        toText = [family = spec.textFamily] (float value, int) { return ParameterText::valueToText (family, value); };
-        fromText = [family = spec.textFamily] (const juce::String& text)
+        toText = [family = definition.textFamily] (float value, int)
+        { return ParameterText::valueToText (family, value); };
+        fromText = [family = definition.textFamily] (const juce::String& text)
         { return ParameterText::textToValue (family, text); };
     }
 
     return std::make_unique<juce::AudioProcessorValueTreeState::Parameter> (
-        juce::ParameterID{ spec.id, 1 }, spec.name, spec.range, spec.defaultValue,
+        juce::ParameterID{ definition.id, 1 }, definition.name, definition.range, definition.defaultValue,
         Attributes()
             .withLabel ({})
             .withStringFromValueFunction (std::move (toText))
             .withValueFromStringFunction (std::move (fromText))
             .withMeta (false)
             .withAutomatable (true)
-            .withDiscrete (spec.discrete)
+            .withDiscrete (definition.discrete)
             .withCategory (juce::AudioProcessorParameter::genericParameter)
             .withBoolean (false));
 }

@@ -39,6 +39,6 @@ juce::String bandDisplayName (const std::vector<EqBandDisplay>& bands, int band)
 // The framework's parameter object for a row, with the row's text conversions; frequency rows get
 // copies of the two frequency helpers.
 std::unique_ptr<juce::AudioProcessorValueTreeState::Parameter>
-createParameter (const ParameterSpec& spec, const LogFreqValueToTextHelper& freqToText,
+createParameter (const ParameterSpec& definition, const LogFreqValueToTextHelper& freqToText,
                  const LogFreqTextToValueHelper& textToFreq);
 } // namespace ParameterLayout

@@ -36,16 +36,16 @@ TEST (Lv2Bundle, DeclaresEveryParameterWithItsRangeAndDefault)
     const auto specs = ParameterLayout::makeSpecs (EqBands::makeDefaultBands());
     EXPECT_EQ (declared.size(), specs.size());
 
-    for (const auto& spec : specs)
+    for (const auto& definition : specs)
     {
-        const auto uri = std::string (MOXDUOVEX_LV2_URI) + ":" + spec.id.toStdString();
+        const auto uri = std::string (MOXDUOVEX_LV2_URI) + ":" + definition.id.toStdString();
         SCOPED_TRACE (uri);
         const auto found = declared.find (uri);
         ASSERT_NE (found, declared.end());
-        EXPECT_EQ (found->second.label, spec.name.toStdString());
-        EXPECT_FLOAT_EQ (found->second.minimum, spec.range.start);
-        EXPECT_FLOAT_EQ (found->second.maximum, spec.range.end);
-        EXPECT_NEAR (found->second.defaultValue, spec.defaultValue, 1.0e-5f);
+        EXPECT_EQ (found->second.label, definition.name.toStdString());
+        EXPECT_FLOAT_EQ (found->second.minimum, definition.range.start);
+        EXPECT_FLOAT_EQ (found->second.maximum, definition.range.end);
+        EXPECT_NEAR (found->second.defaultValue, definition.defaultValue, 1.0e-5f);
     }
 
     EXPECT_EQ (host->getNumAudioInputs(), 2);

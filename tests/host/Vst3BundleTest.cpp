@@ -59,21 +59,21 @@ TEST_F (Vst3Bundle, ShowsTheParametersInOrderWithTheirNamesAndTexts)
 
     for (size_t index = 0; index < specs.size(); ++index)
     {
-        const auto& spec = specs[index];
+        const auto& definition = specs[index];
         auto* parameter = parameters[(int)index];
-        SCOPED_TRACE (spec.id.toStdString());
+        SCOPED_TRACE (definition.id.toStdString());
 
-        EXPECT_EQ (parameter->getName (100), spec.name);
-        const auto defaultNormalised = spec.range.convertTo0to1 (spec.defaultValue);
+        EXPECT_EQ (parameter->getName (100), definition.name);
+        const auto defaultNormalised = definition.range.convertTo0to1 (definition.defaultValue);
         EXPECT_NEAR (parameter->getDefaultValue(), defaultNormalised, 1.0e-6);
         EXPECT_NEAR (parameter->getValue(), defaultNormalised, 1.0e-6);
         EXPECT_EQ (parameter->getText (parameter->getValue(), 100),
-                   ParameterText::valueToText (spec.textFamily, spec.defaultValue));
+                   ParameterText::valueToText (definition.textFamily, definition.defaultValue));
 
         // VST3 identifies parameters by number: the wrapper derives it from our identifier's hash.
         auto* withId = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter);
         ASSERT_NE (withId, nullptr);
-        EXPECT_EQ (withId->getParameterID(), juce::String ((juce::int64) (spec.id.hashCode() & 0x7fffffff)));
+        EXPECT_EQ (withId->getParameterID(), juce::String ((juce::int64) (definition.id.hashCode() & 0x7fffffff)));
     }
 }
 

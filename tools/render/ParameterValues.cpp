@@ -231,9 +231,9 @@ juce::Result set (MoxduovexAudioProcessor& processor, const juce::String& assign
     }
 
     TextFamily family = TextFamily::plain2;
-    for (const auto& spec : specsOf (processor))
-        if (spec.id == id)
-            family = spec.textFamily;
+    for (const auto& definition : specsOf (processor))
+        if (definition.id == id)
+            family = definition.textFamily;
 
     juce::String canonical;
     const auto checked = parameter->isDiscrete() ? checkChoice (*parameter, text, canonical)
@@ -250,9 +250,9 @@ juce::String describeAll (MoxduovexAudioProcessor& processor)
 {
     juce::String lines;
 
-    for (const auto& spec : specsOf (processor))
+    for (const auto& definition : specsOf (processor))
     {
-        const auto* parameter = processor.parameters.getParameter (spec.id);
+        const auto* parameter = processor.parameters.getParameter (definition.id);
         if (parameter == nullptr)
             continue;
 
@@ -261,8 +261,8 @@ juce::String describeAll (MoxduovexAudioProcessor& processor)
                                 ? joinTexts (choicesOf (*parameter))
                                 : textFor (*parameter, range.start) + " .. " + textFor (*parameter, range.end);
 
-        lines << spec.id.paddedRight (' ', 30) << "  " << spec.name.paddedRight (' ', 30) << "  "
-              << values.paddedRight (' ', 50) << "  default " << textFor (*parameter, spec.defaultValue) << "\n";
+        lines << definition.id.paddedRight (' ', 30) << "  " << definition.name.paddedRight (' ', 30) << "  "
+              << values.paddedRight (' ', 50) << "  default " << textFor (*parameter, definition.defaultValue) << "\n";
     }
 
     return lines;
