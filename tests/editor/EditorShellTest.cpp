@@ -317,8 +317,10 @@ TEST_F (EditorShell, HeaderButtonsWriteTheirParametersAndTheLinkState)
         { e.modeSwitch.get(), ParameterIds::mode },
     };
 
-    for (const auto& [button, id] : attached)
+    for (const auto& entry : attached)
     {
+        auto* button = entry.first;
+        const auto* id = entry.second;
         SCOPED_TRACE (id);
         const auto before = parameterValues();
         button->triggerClick();
