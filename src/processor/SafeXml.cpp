@@ -42,6 +42,14 @@ namespace
 
         return juce::String::fromUTF8 (bytes, size);
     }
+    // None of our documents carries text between its tags, and value trees have nothing to hold it.
+    void removeTextContent (juce::XmlElement& element)
+    {
+        element.deleteAllTextElements();
+
+        for (auto* child : element.getChildIterator())
+            removeTextContent (*child);
+    }
 } // namespace
 
 std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
@@ -49,7 +57,10 @@ std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
     if (text.isEmpty() || nestsTooDeeply (text))
         return nullptr;
 
-    return juce::parseXML (text);
+    auto xml = juce::parseXML (text);
+    if (xml != nullptr)
+        removeTextContent (*xml);
+    return xml;
 }
 
 std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file)

@@ -9,7 +9,12 @@
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     FuzzSupport::initialiseOnce();
-    static auto& processor = *new MoxduovexAudioProcessor(); // lives as long as the process
+    static auto& processor = []() -> MoxduovexAudioProcessor&
+    {
+        auto* created = new MoxduovexAudioProcessor();
+        FuzzSupport::deleteAtExit ([created] { delete created; });
+        return *created;
+    }();
     static const juce::File file = juce::File (processor.presetsFolder).getChildFile ("Fuzz.moxp");
 
     file.replaceWithData (data, size);
@@ -26,5 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         if (!std::isfinite (raw->load()))
             std::abort();
 
+    FuzzSupport::armCleanupAtExit();
     return 0;
 }

@@ -18,5 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         !settings.getChild (1).hasType (SettingsFile::useOpenGL))
         std::abort();
 
+    FuzzSupport::armCleanupAtExit();
     return 0;
 }

@@ -10,7 +10,12 @@
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     FuzzSupport::initialiseOnce();
-    static auto& processor = *new MoxduovexAudioProcessor(); // lives as long as the process
+    static auto& processor = []() -> MoxduovexAudioProcessor&
+    {
+        auto* created = new MoxduovexAudioProcessor();
+        FuzzSupport::deleteAtExit ([created] { delete created; });
+        return *created;
+    }();
 
     processor.setStateInformation (data, (int)std::min (size, (size_t)1 << 24));
 
@@ -25,5 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (saved != savedAgain)
         std::abort();
 
+    FuzzSupport::armCleanupAtExit();
     return 0;
 }

@@ -4,9 +4,43 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace FuzzSupport
 {
+namespace
+{
+    std::vector<std::function<void()>>& cleanups()
+    {
+        static std::vector<std::function<void()>> list;
+        return list;
+    }
+
+    juce::ScopedJuceInitialiser_GUI*& juceInitialiser()
+    {
+        static juce::ScopedJuceInitialiser_GUI* initialiser = nullptr;
+        return initialiser;
+    }
+
+    void cleanUp()
+    {
+        for (auto& cleanup : cleanups())
+            cleanup();
+        cleanups().clear();
+
+        delete juceInitialiser();
+        juceInitialiser() = nullptr;
+    }
+} // namespace
+
+void deleteAtExit (std::function<void()> cleanup) { cleanups().push_back (std::move (cleanup)); }
+
+void armCleanupAtExit()
+{
+    static const bool armed = (std::atexit (cleanUp) == 0);
+    (void)armed;
+}
+
 void initialiseOnce()
 {
     static const bool initialised = []

@@ -226,7 +226,7 @@ TEST (StateChunk, OddValuesFallBackInsteadOfReachingTheAudio)
     const auto chunk = chunkFromXml (R"(<MoxDuovex>
         <PARAM id="paramMidInGain" value="nan"/>
         <PARAM id="paramSideInGain" value="inf"/>
-        <PARAM id="paramMidDrive" value="500"/>
+        <PARAM id="paramMidDrive" value="500">stray text</PARAM>
         <PARAM id="paramSideDrive" value="loud"/>
         <PARAM id="paramMidOutGain"/>
         <PARAM id="paramSideOutGain" value="3"/>
