@@ -104,7 +104,13 @@ public:
         drawHeading (g, "Tabs", 510, 48);
         drawHeading (g, "Switch, combo boxes, value box, editing", 510, 296);
         drawHeading (g, "Call-out box", 510, 600);
+        drawHeading (g, "Alert box", 730, 600);
+        paintAlertBox (g);
     }
+
+    // An alert window can only be built with a display (the framework looks up the screen it
+    // would appear on); without one the gallery says so instead.
+    juce::Image alertBoxImage;
 
 private:
     //==============================================================================
@@ -255,6 +261,20 @@ private:
     }
 
     //==============================================================================
+    void paintAlertBox (juce::Graphics& g)
+    {
+        const juce::Rectangle<int> area (730, 620, 240, 115);
+
+        if (alertBoxImage.isNull())
+        {
+            drawCaption (g, "(drawn when a display is available)", area);
+            return;
+        }
+
+        g.drawImageWithin (alertBoxImage, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                           juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yTop);
+    }
+
     void paintPalette (juce::Graphics& g)
     {
         drawHeading (g, "Palette", 30, 48);
@@ -557,6 +577,15 @@ int main (int argc, char** argv)
     {
         MoxduovexAudioProcessor processor;
         Board board (processor);
+
+        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
+        {
+            juce::AlertWindow alert ("User guide missing", "The user guide could not be found.",
+                                     juce::MessageBoxIconType::WarningIcon);
+            alert.addButton ("OK", 1);
+            alert.setSize (360, 150);
+            board.alertBoxImage = alert.createComponentSnapshot (alert.getLocalBounds(), true, renderScale);
+        }
 
         const auto image = board.createComponentSnapshot (board.getLocalBounds(), true, renderScale);
 
