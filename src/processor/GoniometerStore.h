@@ -56,12 +56,6 @@ public:
         return true;
     }
 
-    size_t size() const
-    {
-        const juce::SpinLock::ScopedLockType lock (storeLock);
-        return pairs.size();
-    }
-
 private:
     mutable juce::SpinLock storeLock;
     std::vector<std::pair<double, double>> pairs;
