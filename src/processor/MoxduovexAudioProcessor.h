@@ -238,7 +238,7 @@ private:
 
     BroadcastRelay broadcastRelay{ *this };
 
-    void completeIncomingState (juce::XmlElement& incoming) const;
+    void completeIncomingState (juce::ValueTree& incoming) const;
     juce::File getSettingsFile() const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MoxduovexAudioProcessor)

@@ -37,8 +37,14 @@ bool isOurStateTag (const juce::XmlElement& xml)
     return xml.getTagName().equalsIgnoreCase (StateProperties::stateType);
 }
 
-// Numbers as the parameter tree itself writes them, so saved files read the same either way.
-juce::String valueText (float value) { return juce::var (value).toString(); }
+// A parameter's element, with its value stored as the parameter tree itself stores numbers.
+juce::ValueTree paramChild (const juce::String& id, float value)
+{
+    juce::ValueTree child (paramTag);
+    child.setProperty (idAttribute, id, nullptr);
+    child.setProperty (valueAttribute, value, nullptr);
+    return child;
+}
 } // namespace
 
 //==============================================================================
@@ -54,8 +60,9 @@ void MoxduovexAudioProcessor::setStateInformation (const void* data, int sizeInB
     {
         if (isOurStateTag (*xml))
         {
-            completeIncomingState (*xml);
-            parameters.replaceState (juce::ValueTree::fromXml (*xml));
+            auto incoming = juce::ValueTree::fromXml (*xml);
+            completeIncomingState (incoming);
+            parameters.replaceState (incoming);
         }
     }
 
@@ -69,23 +76,23 @@ void MoxduovexAudioProcessor::setStateInformation (const void* data, int sizeInB
 // The framework keeps a parameter's current value when its element is missing; a restored state
 // must not depend on what was there before, so missing parameters get their defaults. Values that
 // are not finite numbers would reach the audio path unclamped, so they fall back to the default
-// as well.
-void MoxduovexAudioProcessor::completeIncomingState (juce::XmlElement& incoming) const
+// as well. This works on the tree, as the framework reads it (any child with the parameter's "id",
+// the last of duplicate attributes), so what is completed here is exactly what gets applied.
+void MoxduovexAudioProcessor::completeIncomingState (juce::ValueTree& incoming) const
 {
-    for (auto* child : incoming.getChildWithTagNameIterator (paramTag.toString()))
-        if (child->hasAttribute (valueAttribute) && !std::isfinite (child->getDoubleAttribute (valueAttribute)))
-            child->removeAttribute (valueAttribute);
+    for (auto child : incoming)
+    {
+        if (child.hasProperty (valueAttribute) && !std::isfinite ((float)(double)child.getProperty (valueAttribute)))
+            child.removeProperty (valueAttribute, nullptr);
+    }
 
     for (auto* parameter : getParameters())
     {
         auto* ranged = static_cast<juce::RangedAudioParameter*> (parameter);
 
-        if (findParam (incoming, ranged->getParameterID()) == nullptr)
-        {
-            auto* child = incoming.createNewChildElement (paramTag.toString());
-            child->setAttribute (idAttribute, ranged->getParameterID());
-            child->setAttribute (valueAttribute, valueText (ranged->convertFrom0to1 (ranged->getDefaultValue())));
-        }
+        if (!incoming.getChildWithProperty (idAttribute, ranged->getParameterID()).isValid())
+            incoming.appendChild (
+                paramChild (ranged->getParameterID(), ranged->convertFrom0to1 (ranged->getDefaultValue())), nullptr);
     }
 }
 
@@ -145,22 +152,17 @@ bool MoxduovexAudioProcessor::loadPreset (const juce::String& path)
     if (xml == nullptr || !isOurStateTag (*xml))
         return false;
 
-    auto& state = parameters.state;
-    xml->setAttribute (activePanel, state.getProperty (activePanel).toString());
-    xml->setAttribute (knobsLinked, state.getProperty (knobsLinked).toString());
+    auto incoming = juce::ValueTree::fromXml (*xml);
+    const auto& state = parameters.state;
+    incoming.setProperty (activePanel, state.getProperty (activePanel).toString(), nullptr);
+    incoming.setProperty (knobsLinked, state.getProperty (knobsLinked).toString(), nullptr);
 
     for (auto id : parametersLeftOutOfPresets)
-    {
-        if (findParam (*xml, id) == nullptr)
-        {
-            auto* child = xml->createNewChildElement (paramTag.toString());
-            child->setAttribute (idAttribute, id);
-            child->setAttribute (valueAttribute, valueText (rawParameterValues[parameterIds.indexOf (id)]->load()));
-        }
-    }
+        if (!incoming.getChildWithProperty (idAttribute, id).isValid())
+            incoming.appendChild (paramChild (id, rawParameterValues[parameterIds.indexOf (id)]->load()), nullptr);
 
-    completeIncomingState (*xml);
-    parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    completeIncomingState (incoming);
+    parameters.replaceState (incoming);
     parameters.state.setProperty (presetPath, path, nullptr);
 
     sendMessage (BroadcastMessages::presetLoaded);

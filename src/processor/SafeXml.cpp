@@ -42,13 +42,32 @@ namespace
 
         return juce::String::fromUTF8 (bytes, size);
     }
-    // None of our documents carries text between its tags, and value trees have nothing to hold it.
-    void removeTextContent (juce::XmlElement& element)
+    // None of our documents carries text between its tags, and value trees have nothing to hold
+    // it. An attribute given twice would be read as its first value by a value tree but written
+    // back as its last, so a restored state would not save as it was restored: the first is kept.
+    void normalise (juce::XmlElement& element)
     {
         element.deleteAllTextElements();
 
+        juce::StringArray names, values;
+        for (int i = 0; i < element.getNumAttributes(); ++i)
+        {
+            if (!names.contains (element.getAttributeName (i)))
+            {
+                names.add (element.getAttributeName (i));
+                values.add (element.getAttributeValue (i));
+            }
+        }
+
+        if (names.size() != element.getNumAttributes())
+        {
+            element.removeAllAttributes();
+            for (int i = 0; i < names.size(); ++i)
+                element.setAttribute (names[i], values[i]);
+        }
+
         for (auto* child : element.getChildIterator())
-            removeTextContent (*child);
+            normalise (*child);
     }
 } // namespace
 
@@ -59,7 +78,7 @@ std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
 
     auto xml = juce::parseXML (text);
     if (xml != nullptr)
-        removeTextContent (*xml);
+        normalise (*xml);
     return xml;
 }
 

@@ -256,6 +256,28 @@ TEST (StateChunk, OddValuesFallBackInsteadOfReachingTheAudio)
     EXPECT_NE (xml->getChildByAttribute ("id", "paramNotOurs"), nullptr);
 }
 
+TEST (StateChunk, OddlyFormedChunksSaveAsTheyWereRestored)
+{
+    // Attributes given twice, text between tags, parameters in children of other types: whatever
+    // a restore made of them, saving and restoring again must not change it.
+    const char* const documents[] = {
+        R"(<MoxDuovex><PARAM id="paramMidInGain" id="paramSideInGain" value="4"/></MoxDuovex>)",
+        R"(<MoxDuovex presetName="a" presetName="b">text<PARAM id="paramMidDrive" value="3">x</PARAM></MoxDuovex>)",
+        R"(<MoxDuovex><Other id="paramMidDrive" value="5"/><PARAM id="paramMidDrive" value="2"/></MoxDuovex>)",
+    };
+
+    for (const auto* document : documents)
+    {
+        MoxduovexAudioProcessor processor;
+        const auto chunk = chunkFromXml (document);
+        processor.setStateInformation (chunk.getData(), (int)chunk.getSize());
+
+        const auto saved = chunkOf (processor);
+        processor.setStateInformation (saved.getData(), (int)saved.getSize());
+        EXPECT_EQ (chunkOf (processor), saved) << document;
+    }
+}
+
 TEST (StateChunk, HugeByteCountReadsOnlyWhatIsThere)
 {
     MoxduovexAudioProcessor processor;
