@@ -3,7 +3,9 @@
 #   1. the release build (warnings are errors): unit, component and headless GUI tests, the host-level
 #      tests of the built VST3 and LV2 bundles, the fuzz corpus replay and the format check;
 #   2. AddressSanitizer + UndefinedBehaviorSanitizer (clang): the unit tests, the fuzz corpus replay and the
-#      host stress harness again, then each fuzz target for a bounded time (FUZZ_SECONDS, default 60);
+#      host stress harness again, then each fuzz target from a fixed seed for FUZZ_RUNS inputs (default
+#      100000, at most FUZZ_SECONDS, default 120), so a run finds the same things on every machine; any
+#      input taking longer than 10 s counts as a hang;
 #   3. ThreadSanitizer: the multi-threaded stress tests and the host stress harness.
 # "scripts/test.sh --quick" runs only the first.
 set -eu
@@ -12,7 +14,9 @@ scripts/setup-debian.sh
 
 export CCACHE_BASEDIR="$(pwd)" CCACHE_NOHASHDIR=1
 jobs=$(nproc)
-fuzz_seconds=${FUZZ_SECONDS:-60}
+fuzz_seconds=${FUZZ_SECONDS:-120}
+fuzz_runs=${FUZZ_RUNS:-100000}
+fuzz_seed=${FUZZ_SEED:-1}
 
 echo "== release build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DMOXDUOVEX_WERROR=ON
@@ -36,9 +40,10 @@ for target in StateChunk:state PresetFile:preset SettingsFile:settings; do
     name=${target%%:*}
     seeds=tests/fuzz/corpus/${target##*:}
     mkdir -p "$corpus_work/$name"
-    echo "-- fuzzing $name for ${fuzz_seconds} s"
-    if ! build-asan/tests/fuzz/fuzz_$name -max_total_time="$fuzz_seconds" -rss_limit_mb=4096 \
-        -print_final_stats=1 "$corpus_work/$name" "$seeds" > "$corpus_work/$name.log" 2>&1; then
+    echo "-- fuzzing $name: $fuzz_runs inputs from seed $fuzz_seed (at most ${fuzz_seconds} s)"
+    if ! build-asan/tests/fuzz/fuzz_$name -seed="$fuzz_seed" -runs="$fuzz_runs" -max_total_time="$fuzz_seconds" \
+        -timeout=10 -rss_limit_mb=4096 -artifact_prefix="$corpus_work/" -print_final_stats=1 \
+        "$corpus_work/$name" "$seeds" > "$corpus_work/$name.log" 2>&1; then
         cat "$corpus_work/$name.log"
         exit 1
     fi

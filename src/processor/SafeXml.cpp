@@ -33,6 +33,24 @@ namespace
         return false;
     }
 
+    // Two constructs none of our documents use, refused because the framework's parser cannot
+    // survive them: a processing instruction inside the root element followed by text makes it
+    // loop forever, and a document type definition lets entities expand into themselves.
+    bool usesUnsupportedMarkup (const juce::String& text)
+    {
+        if (text.containsIgnoreCase ("<!DOCTYPE"))
+            return true;
+
+        for (int i = text.indexOfChar ('<'); i >= 0; i = text.indexOfChar (i + 1, '<'))
+        {
+            const auto next = text[i + 1];
+            if (next != '?' && next != '!')
+                return text.indexOf (i, "<?") >= 0;
+        }
+
+        return false;
+    }
+
     // Bytes that are not UTF-8 cannot be one of our documents; refusing them here also keeps the
     // framework's string conversion from asserting on them.
     juce::String textFromUtf8 (const char* bytes, int size)
@@ -73,7 +91,7 @@ namespace
 
 std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
 {
-    if (text.isEmpty() || nestsTooDeeply (text))
+    if (text.isEmpty() || nestsTooDeeply (text) || usesUnsupportedMarkup (text))
         return nullptr;
 
     auto xml = juce::parseXML (text);

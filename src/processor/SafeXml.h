@@ -4,8 +4,9 @@
 
 // Reading XML that comes from outside: host chunks, preset files, the settings file. The
 // framework's parser recurses once per nesting level, so a hostile document nested deeply enough
-// would overflow the stack; such documents, and files far larger than anything we write, are
-// refused before they are parsed.
+// would overflow the stack; such documents, files far larger than anything we write, and the two
+// constructs it cannot survive (a document type definition, a processing instruction inside the
+// root element) are refused before they are parsed.
 namespace SafeXml
 {
 inline constexpr int maximumNestingDepth = 64;

@@ -153,10 +153,13 @@ TEST_F (PresetFiles, UnloadableFilesChangeNothing)
     const auto deep = juce::String::repeatedString ("<MoxDuovex>", 100000);
     const auto deeplyNested = presetFile ("Deep");
     deeplyNested.replaceWithText (deep);
+    const auto instructionInside = presetFile ("Instruction");
+    instructionInside.replaceWithText (
+        R"(<?xml version="1.0"?><MoxDuovex><PARAM id="a" value="1"/><?x?>b</MoxDuovex>)");
 
-    for (const auto& path :
-         { juce::String(), folder.getFullPathName(), presetFile ("Missing").getFullPathName(), notXml.getFullPathName(),
-           otherRoot.getFullPathName(), binary.getFullPathName(), deeplyNested.getFullPathName() })
+    for (const auto& path : { juce::String(), folder.getFullPathName(), presetFile ("Missing").getFullPathName(),
+                              notXml.getFullPathName(), otherRoot.getFullPathName(), binary.getFullPathName(),
+                              deeplyNested.getFullPathName(), instructionInside.getFullPathName() })
     {
         EXPECT_FALSE (processor.loadPreset (path)) << path;
         EXPECT_EQ (processor.parameters.copyState().toXmlString(), stateBefore) << path;
