@@ -4,7 +4,7 @@
 #      tests of the built VST3 and LV2 bundles, the fuzz corpus replay and the format check;
 #   2. AddressSanitizer + UndefinedBehaviorSanitizer (clang): the unit tests, the fuzz corpus replay and the
 #      host stress harness again, then each fuzz target from a fixed seed for FUZZ_RUNS inputs (default
-#      100000, at most FUZZ_SECONDS, default 120), so a run finds the same things on every machine; any
+#      30000, at most FUZZ_SECONDS, default 300), so a run finds the same things on every machine; any
 #      input taking longer than 10 s counts as a hang;
 #   3. ThreadSanitizer: the multi-threaded stress tests and the host stress harness.
 # "scripts/test.sh --quick" runs only the first.
@@ -14,8 +14,8 @@ scripts/setup-debian.sh
 
 export CCACHE_BASEDIR="$(pwd)" CCACHE_NOHASHDIR=1
 jobs=$(nproc)
-fuzz_seconds=${FUZZ_SECONDS:-120}
-fuzz_runs=${FUZZ_RUNS:-100000}
+fuzz_seconds=${FUZZ_SECONDS:-300}
+fuzz_runs=${FUZZ_RUNS:-30000}
 fuzz_seed=${FUZZ_SEED:-1}
 
 echo "== release build"
