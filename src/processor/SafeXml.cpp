@@ -1,104 +1,126 @@
 #include "processor/SafeXml.h"
 
+#include <expat.h>
+
+#include <cstring>
+#include <limits>
+#include <vector>
+
 namespace SafeXml
 {
 namespace
 {
-    // Counts element nesting the cheap way. Markup inside comments or CDATA can only make the
-    // count larger, so a legitimate document is never refused for depth.
-    bool nestsTooDeeply (const juce::String& text)
+    // Builds the element tree from expat's callbacks. Text, comments and processing instructions are
+    // left out: none of our documents carries them and value trees have nothing to hold them.
+    class TreeBuilder
     {
-        int depth = 0;
-        auto p = text.getCharPointer();
-
-        for (auto c = p.getAndAdvance(); c != 0; c = p.getAndAdvance())
+    public:
+        TreeBuilder() : parser (XML_ParserCreate ("UTF-8"))
         {
-            if (c == '<')
+            if (parser == nullptr)
+                return;
+
+            XML_SetUserData (parser, this);
+            XML_SetElementHandler (parser, startElement, endElement);
+            XML_SetStartDoctypeDeclHandler (parser, startDoctype);
+        }
+
+        ~TreeBuilder()
+        {
+            if (parser != nullptr)
+                XML_ParserFree (parser);
+        }
+
+        TreeBuilder (const TreeBuilder&) = delete;
+        TreeBuilder& operator= (const TreeBuilder&) = delete;
+
+        std::unique_ptr<juce::XmlElement> build (const char* utf8, size_t length)
+        {
+            if (parser == nullptr || length > (size_t)std::numeric_limits<int>::max())
+                return nullptr;
+
+            const auto status = XML_Parse (parser, utf8, (int)length, XML_TRUE);
+
+            if (status != XML_STATUS_OK || refused || !openElements.empty())
+                return nullptr;
+
+            return std::move (root);
+        }
+
+    private:
+        static void XMLCALL startElement (void* userData, const XML_Char* name, const XML_Char** attributes)
+        {
+            auto& builder = *static_cast<TreeBuilder*> (userData);
+
+            if (builder.openElements.size() >= (size_t)maximumNestingDepth)
+                return builder.refuse();
+
+            const auto tagName = juce::String::fromUTF8 (name);
+            if (!juce::XmlElement::isValidXmlName (tagName))
+                return builder.refuse();
+
+            auto element = std::make_unique<juce::XmlElement> (tagName);
+
+            for (auto* attribute = attributes; *attribute != nullptr; attribute += 2)
             {
-                const auto next = *p;
-                if (next == '/')
-                    --depth;
-                else if (next != '?' && next != '!')
-                    ++depth;
+                const auto attributeName = juce::String::fromUTF8 (attribute[0]);
+                if (!juce::XmlElement::isValidXmlName (attributeName))
+                    return builder.refuse();
 
-                if (depth > maximumNestingDepth)
-                    return true;
+                element->setAttribute (attributeName, juce::String::fromUTF8 (attribute[1]));
             }
-            else if (c == '/' && *p == '>')
-            {
-                --depth;
-            }
+
+            auto* opened = element.get();
+
+            if (builder.openElements.empty())
+                builder.root = std::move (element);
+            else
+                builder.openElements.back()->addChildElement (element.release());
+
+            builder.openElements.push_back (opened);
         }
 
-        return false;
-    }
-
-    // Two constructs none of our documents use, refused because the framework's parser cannot
-    // survive them: a processing instruction inside the root element followed by text makes it
-    // loop forever, and a document type definition lets entities expand into themselves.
-    bool usesUnsupportedMarkup (const juce::String& text)
-    {
-        if (text.containsIgnoreCase ("<!DOCTYPE"))
-            return true;
-
-        for (int i = text.indexOfChar ('<'); i >= 0; i = text.indexOfChar (i + 1, '<'))
+        static void XMLCALL endElement (void* userData, const XML_Char*)
         {
-            const auto next = text[i + 1];
-            if (next != '?' && next != '!')
-                return text.indexOf (i, "<?") >= 0;
+            auto& builder = *static_cast<TreeBuilder*> (userData);
+
+            if (!builder.openElements.empty())
+                builder.openElements.pop_back();
         }
 
-        return false;
-    }
-
-    // Bytes that are not UTF-8 cannot be one of our documents; refusing them here also keeps the
-    // framework's string conversion from asserting on them.
-    juce::String textFromUtf8 (const char* bytes, int size)
-    {
-        if (size <= 0 || !juce::CharPointer_UTF8::isValidString (bytes, size))
-            return {};
-
-        return juce::String::fromUTF8 (bytes, size);
-    }
-    // None of our documents carries text between its tags, and value trees have nothing to hold
-    // it. An attribute given twice would be read as its first value by a value tree but written
-    // back as its last, so a restored state would not save as it was restored: the first is kept.
-    void normalise (juce::XmlElement& element)
-    {
-        element.deleteAllTextElements();
-
-        juce::StringArray names, values;
-        for (int i = 0; i < element.getNumAttributes(); ++i)
+        // A document type definition could declare entities that expand without end.
+        static void XMLCALL startDoctype (void* userData, const XML_Char*, const XML_Char*, const XML_Char*, int)
         {
-            if (!names.contains (element.getAttributeName (i)))
-            {
-                names.add (element.getAttributeName (i));
-                values.add (element.getAttributeValue (i));
-            }
+            static_cast<TreeBuilder*> (userData)->refuse();
         }
 
-        if (names.size() != element.getNumAttributes())
+        void refuse()
         {
-            element.removeAllAttributes();
-            for (int i = 0; i < names.size(); ++i)
-                element.setAttribute (names[i], values[i]);
+            refused = true;
+            XML_StopParser (parser, XML_FALSE);
         }
 
-        for (auto* child : element.getChildIterator())
-            normalise (*child);
+        XML_Parser parser;
+        std::unique_ptr<juce::XmlElement> root;
+        std::vector<juce::XmlElement*> openElements;
+        bool refused = false;
+    };
+
+    // The text ends at its terminating zero, or where the data ends.
+    std::unique_ptr<juce::XmlElement> parseUtf8 (const char* bytes, size_t size)
+    {
+        if (bytes == nullptr)
+            return nullptr;
+
+        if (const auto* terminator = static_cast<const char*> (std::memchr (bytes, 0, size)))
+            size = (size_t)(terminator - bytes);
+
+        if (size == 0)
+            return nullptr;
+
+        return TreeBuilder().build (bytes, size);
     }
 } // namespace
-
-std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
-{
-    if (text.isEmpty() || nestsTooDeeply (text) || usesUnsupportedMarkup (text))
-        return nullptr;
-
-    auto xml = juce::parseXML (text);
-    if (xml != nullptr)
-        normalise (*xml);
-    return xml;
-}
 
 std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file)
 {
@@ -109,7 +131,7 @@ std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file)
     if (!file.loadFileAsData (content))
         return nullptr;
 
-    return parse (textFromUtf8 (static_cast<const char*> (content.getData()), (int)content.getSize()));
+    return parseUtf8 (static_cast<const char*> (content.getData()), content.getSize());
 }
 
 std::unique_ptr<juce::XmlElement> parseStateChunk (const void* data, int sizeInBytes)
@@ -129,6 +151,6 @@ std::unique_ptr<juce::XmlElement> parseStateChunk (const void* data, int sizeInB
     if (declaredLength <= 0)
         return nullptr;
 
-    return parse (textFromUtf8 (bytes + 8, juce::jmin (sizeInBytes - 8, declaredLength)));
+    return parseUtf8 (bytes + 8, (size_t)juce::jmin (sizeInBytes - 8, declaredLength));
 }
 } // namespace SafeXml

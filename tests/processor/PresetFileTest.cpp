@@ -153,13 +153,15 @@ TEST_F (PresetFiles, UnloadableFilesChangeNothing)
     const auto deep = juce::String::repeatedString ("<MoxDuovex>", 100000);
     const auto deeplyNested = presetFile ("Deep");
     deeplyNested.replaceWithText (deep);
-    const auto instructionInside = presetFile ("Instruction");
-    instructionInside.replaceWithText (
-        R"(<?xml version="1.0"?><MoxDuovex><PARAM id="a" value="1"/><?x?>b</MoxDuovex>)");
+    const auto unfinishedReference = presetFile ("Unfinished");
+    unfinishedReference.replaceWithText (R"(<MoxDuovex><PARAM id="paramMidDrive" value="9"/>&#x)");
+    const auto withDefinition = presetFile ("Definition");
+    withDefinition.replaceWithText (R"(<!DOCTYPE MoxDuovex [<!ENTITY e "&e;">]><MoxDuovex presetName="&e;"/>)");
 
-    for (const auto& path : { juce::String(), folder.getFullPathName(), presetFile ("Missing").getFullPathName(),
-                              notXml.getFullPathName(), otherRoot.getFullPathName(), binary.getFullPathName(),
-                              deeplyNested.getFullPathName(), instructionInside.getFullPathName() })
+    for (const auto& path :
+         { juce::String(), folder.getFullPathName(), presetFile ("Missing").getFullPathName(), notXml.getFullPathName(),
+           otherRoot.getFullPathName(), binary.getFullPathName(), deeplyNested.getFullPathName(),
+           unfinishedReference.getFullPathName(), withDefinition.getFullPathName() })
     {
         EXPECT_FALSE (processor.loadPreset (path)) << path;
         EXPECT_EQ (processor.parameters.copyState().toXmlString(), stateBefore) << path;

@@ -30,7 +30,9 @@ TEST (SettingsFile, MergesWhatTheFileHolds)
         { "malformed", R"(<settings><scale value="1.5")", "1.0", "1.0" },
         { "binary", "\x01\x02\xff", "1.0", "1.0" },
         { "declaration", R"(<?xml version="1.0"?><settings><scale value="1.25"/></settings>)", "1.25", "1.0" },
-        { "instruction inside", R"(<settings><scale value="1.5"/><?x?>text</settings>)", "1.0", "1.0" },
+        { "instruction, comment and text", R"(<settings><scale value="1.5"/><?x?>a<!-- b -->c</settings>)", "1.5",
+          "1.0" },
+        { "unfinished reference", R"(<settings><scale value="1.5"/>&#x)", "1.0", "1.0" },
     };
 
     for (const auto& c : cases)

@@ -207,7 +207,8 @@ TEST (StateChunk, BadChunksAreIgnoredWholeAndStillAnnounced)
         { "another plug-in", chunkFromXml ("<OtherPlugin><PARAM id=\"paramMidDrive\" value=\"5\"/></OtherPlugin>") },
         { "deeply nested", withMagic (0x21324356, (juce::uint32)deep.length(), deep) },
         { "binary garbage", garbage },
-        { "instruction inside the root", withMagic (0x21324356, 100, "<MoxDuovex><?x?>text</MoxDuovex>") },
+        { "unfinished reference",
+          withMagic (0x21324356, 100, "<MoxDuovex><PARAM id=\"paramMidDrive\" value=\"9\"/>&#x") },
         { "self-expanding entity",
           withMagic (0x21324356, 100, "<!DOCTYPE MoxDuovex [<!ENTITY e \"&e;&e;\">]><MoxDuovex presetName=\"&e;\"/>") },
     };
