@@ -21,9 +21,10 @@ const char* const parametersLeftOutOfPresets[] = { ParameterIds::bypassGlobal, P
                                                    ParameterIds::offlineQuality, ParameterIds::ghostCurves,
                                                    ParameterIds::spectrumAnalysers };
 
+// The framework binds a parameter to any child carrying its id, whatever the child's tag.
 juce::XmlElement* findParam (juce::XmlElement& root, const juce::String& id)
 {
-    for (auto* child : root.getChildWithTagNameIterator (paramTag.toString()))
+    for (auto* child : root.getChildIterator())
         if (child->getStringAttribute (idAttribute) == id)
             return child;
 

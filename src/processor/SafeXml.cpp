@@ -10,6 +10,79 @@ namespace SafeXml
 {
 namespace
 {
+    // The framework writes every character as a numeric reference when it is not printable ASCII,
+    // including ones XML 1.0 has no room for (controls other than tab, line feed and carriage
+    // return; U+FFFE and U+FFFF), and a conforming parser refuses those. A preset name or path
+    // holding one must still restore, so such references travel through the parser as private-use
+    // characters of plane 16 and are turned back in the attribute values afterwards.
+    constexpr juce::juce_wchar carrierBase = 0x10ff00;
+
+    bool isForbiddenInXml (juce::uint64 c)
+    {
+        return (c >= 1 && c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0xfffe || c == 0xffff;
+    }
+
+    juce::juce_wchar fromCarrier (juce::juce_wchar c)
+    {
+        if (c >= carrierBase + 0xfe)
+            return c - carrierBase + 0xff00;
+
+        return c >= carrierBase && c < carrierBase + 0x20 ? c - carrierBase : c;
+    }
+
+    std::string withForbiddenReferencesCarried (const char* text, size_t length)
+    {
+        std::string result;
+        result.reserve (length);
+
+        for (size_t i = 0; i < length;)
+        {
+            if (text[i] == '&' && i + 2 < length && text[i + 1] == '#')
+            {
+                const bool hex = text[i + 2] == 'x';
+                size_t end = i + (hex ? 3 : 2);
+                juce::uint64 code = 0;
+
+                while (end < length && end - i < 12 &&
+                       juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar)text[end]) >= 0 &&
+                       (hex || juce::CharacterFunctions::isDigit (text[end])))
+                    code = code * (hex ? 16u : 10u) +
+                           (juce::uint64)juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar)text[end++]);
+
+                if (end < length && text[end] == ';' && isForbiddenInXml (code))
+                {
+                    char encoded[8] = {};
+                    juce::CharPointer_UTF8 (encoded).write ((juce::juce_wchar) (carrierBase + (code & 0xff)));
+                    result += encoded;
+                    i = end + 1;
+                    continue;
+                }
+            }
+
+            result += text[i++];
+        }
+
+        return result;
+    }
+
+    juce::String attributeValue (const char* utf8)
+    {
+        const auto value = juce::String::fromUTF8 (utf8);
+        bool carries = false;
+
+        for (auto p = value.getCharPointer(); !p.isEmpty() && !carries;)
+            carries = p.getAndAdvance() >= carrierBase;
+
+        if (!carries)
+            return value;
+
+        juce::String restored;
+        for (auto p = value.getCharPointer(); !p.isEmpty();)
+            restored += juce::String::charToString (fromCarrier (p.getAndAdvance()));
+
+        return restored;
+    }
+
     // Builds the element tree from expat's callbacks. Text, comments and processing instructions are
     // left out: none of our documents carries them and value trees have nothing to hold them.
     class TreeBuilder
@@ -67,7 +140,7 @@ namespace
                 if (!juce::XmlElement::isValidXmlName (attributeName))
                     return builder.refuse();
 
-                element->setAttribute (attributeName, juce::String::fromUTF8 (attribute[1]));
+                element->setAttribute (attributeName, attributeValue (attribute[1]));
             }
 
             auto* opened = element.get();
@@ -118,7 +191,8 @@ namespace
         if (size == 0)
             return nullptr;
 
-        return TreeBuilder().build (bytes, size);
+        const auto carried = withForbiddenReferencesCarried (bytes, size);
+        return TreeBuilder().build (carried.data(), carried.size());
     }
 } // namespace
 

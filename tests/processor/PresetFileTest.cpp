@@ -138,6 +138,33 @@ TEST_F (PresetFiles, AbsentPanelPropertyBecomesPresentAndEmpty)
     EXPECT_EQ (processor.parameters.state["activePanel"].toString(), "");
 }
 
+TEST_F (PresetFiles, WorkingSettingsStayOutWhateverTheirElementIsCalled)
+{
+    // The framework binds a parameter to any child carrying its id, so a restored chunk may hold
+    // one under another tag.
+    juce::MemoryBlock chunk;
+    juce::AudioProcessor::copyXmlToBinary (
+        *juce::parseXML (R"(<MoxDuovex><Other id="paramOversampling" value="2"/></MoxDuovex>)"), chunk);
+    processor.setStateInformation (chunk.getData(), (int)chunk.getSize());
+    ASSERT_EQ (raw ("paramOversampling"), 2.0f);
+
+    const auto file = presetFile ("Tagged");
+    ASSERT_TRUE (processor.savePreset (file.getFullPathName()));
+    EXPECT_FALSE (file.loadFileAsString().contains ("paramOversampling"));
+}
+
+TEST_F (PresetFiles, NameWithAControlCharacterLoadsAgain)
+{
+    setRaw ("paramMidDrive", 2.5f);
+    const auto file = presetFile (juce::String::fromUTF8 ("Odd\x1bName"));
+    ASSERT_TRUE (processor.savePreset (file.getFullPathName()));
+    setRaw ("paramMidDrive", 0.0f);
+
+    ASSERT_TRUE (processor.loadPreset (file.getFullPathName()));
+    EXPECT_EQ (raw ("paramMidDrive"), 2.5f);
+    EXPECT_EQ (processor.parameters.state["presetName"].toString(), file.getFileNameWithoutExtension());
+}
+
 TEST_F (PresetFiles, UnloadableFilesChangeNothing)
 {
     setRaw ("paramMidDrive", 4.0f);

@@ -103,6 +103,37 @@ TEST (StateChunk, RoundTripsEveryParameterAndTheFourProperties)
     EXPECT_EQ (chunkOf (other), saved);
 }
 
+TEST (StateChunk, NamesWithAnyCharactersComeBack)
+{
+    // The framework writes what XML cannot hold (control characters, U+FFFE) as references that a
+    // strict reader refuses; a preset named with one must not cost the whole state.
+    const juce::String names[] = {
+        juce::String::fromUTF8 ("a\x1b"
+                                "b"),
+        "tab\there, line\nbreak\r",
+        juce::String::charToString (1) + juce::String::charToString (0x1f) + juce::String::charToString (0xfffe) +
+            juce::String::charToString (0xffff),
+        juce::String::fromUTF8 ("\xc3\xa9t\xc3\xa9 \xe2\x9c\x93 \xf0\x9f\x8e\x9b"),
+        "<\"'&> ]]> &#1; &amp;",
+    };
+
+    for (const auto& name : names)
+    {
+        MoxduovexAudioProcessor processor;
+        processor.parameters.state.setProperty ("presetName", name, nullptr);
+        processor.parameters.state.setProperty ("presetPath", "/presets/" + name + ".moxp", nullptr);
+        processor.getParameters()[3]->setValueNotifyingHost (0.75f);
+        const auto saved = chunkOf (processor);
+
+        MoxduovexAudioProcessor other;
+        other.setStateInformation (saved.getData(), (int)saved.getSize());
+        EXPECT_EQ (other.parameters.state["presetName"].toString(), name) << name;
+        EXPECT_EQ (other.parameters.state["presetPath"].toString(), "/presets/" + name + ".moxp") << name;
+        EXPECT_EQ (rawValues (other), rawValues (processor)) << name;
+        EXPECT_EQ (chunkOf (other), saved) << name;
+    }
+}
+
 TEST (StateChunk, EnvelopeIsTheFrameworksBinaryXml)
 {
     MoxduovexAudioProcessor processor;
