@@ -49,6 +49,9 @@ EQPanel::EQPanel (MoxduovexAudioProcessor& processorToUse, MoxduovexAudioProcess
 
 EQPanel::~EQPanel()
 {
+    if (auto* popup = openedTypePopup.getComponent())
+        popup->dismiss();
+
     processor.removeActionListener (this);
 
     for (auto* knob : knobs)
@@ -358,7 +361,9 @@ std::unique_ptr<FilterTypePopup> EQPanel::createTypePopup (int band)
 
 void EQPanel::openTypePopup (int band)
 {
-    FilterTypePopup::launch (createTypePopup (band), filterTypeButtons[band]->getScreenBounds());
+    auto popup = createTypePopup (band);
+    openedTypePopup = popup.get();
+    FilterTypePopup::launch (std::move (popup), filterTypeButtons[band]->getScreenBounds());
 }
 
 void EQPanel::comboBoxChanged (juce::ComboBox* comboBox)

@@ -109,6 +109,9 @@ public:
     FilterVis filterVis;
     bool displayInitialised = false;
     EQPanel* otherPanel = nullptr;
+    // The type popup last opened: a desktop-level box the host may leave open when it closes the
+    // editor, so the panel dismisses it on the way out.
+    juce::Component::SafePointer<FilterTypePopup> openedTypePopup;
 
 private:
     // The five parameters of a band, looked up once by buildControls.

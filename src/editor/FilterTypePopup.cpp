@@ -58,7 +58,7 @@ void FilterTypePopup::buttonClicked (juce::Button* button)
         if (button != buttons[(size_t)type].get())
             continue;
 
-        if (auto* parameter = processor->parameters.getParameter (typeParameterID))
+        if (auto* parameter = processor != nullptr ? processor->parameters.getParameter (typeParameterID) : nullptr)
         {
             const auto value = typeValues[(size_t)type];
             static_cast<juce::AudioProcessorParameter*> (parameter)->setValue (value);
@@ -66,6 +66,14 @@ void FilterTypePopup::buttonClicked (juce::Button* button)
         }
         break;
     }
+
+    if (auto* box = findParentComponentOfClass<juce::CallOutBox>())
+        box->exitModalState (0);
+}
+
+void FilterTypePopup::dismiss()
+{
+    processor = nullptr;
 
     if (auto* box = findParentComponentOfClass<juce::CallOutBox>())
         box->exitModalState (0);

@@ -24,6 +24,9 @@ public:
     void resized() override;
     void buttonClicked (juce::Button*) override;
 
+    // Closes the box and lets go of the processor: whatever is clicked afterwards writes nothing.
+    void dismiss();
+
     // Opens a popup as a desktop-level call-out box pointing at the given screen area; the box owns
     // the popup and deletes it when it closes.
     static void launch (std::unique_ptr<FilterTypePopup> popup, juce::Rectangle<int> screenArea);

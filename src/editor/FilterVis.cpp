@@ -476,7 +476,7 @@ void FilterVis::drawGainGrid (juce::Graphics& g, const juce::Font& font) const
         if (gainDb != 0)
         {
             g.setColour (juce::Colour (FilterVisColours::gridLabel));
-            g.drawText (juce::String (gainDb), plotWidth - 34, y - 9, 30, 20, juce::Justification::centredRight, true);
+            g.drawText (juce::String (gainDb), plotWidth - 34, y - 9, 30, 20, juce::Justification::right, true);
         }
     }
 }

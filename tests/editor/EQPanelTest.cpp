@@ -252,6 +252,21 @@ TEST_F (EQPanelTest, TypePopupFollowsTheEditorScaleAndWritesTheType)
     EXPECT_EQ (sidePopup->colour, juce::Colour (Palette::green));
 }
 
+TEST_F (EQPanelTest, TypePopupLeftOpenWritesNothingOnceTheEditorHasGone)
+{
+    // A host may close the editor's window while the desktop-level popup stays open.
+    const auto typeId = bandID ("Mid", 2, typeField);
+    auto popup = mid().createTypePopup (1);
+    mid().openedTypePopup = popup.get();
+    const auto before = value (typeId);
+    ASSERT_NE ((int)before, 0);
+    editor.reset();
+
+    popup->buttons[0]->triggerClick();
+    TestSupport::pumpMessagesUntil ([] { return false; }, 100);
+    EXPECT_EQ (value (typeId), before);
+}
+
 TEST_F (EQPanelTest, DisplayFollowsTheParametersAndBypassedBandsLeaveTheTotal)
 {
     // Band 3, a Peak at 5 kHz, raised by 6 dB from the host.
