@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/EnvelopeDetector.h"
-#include "dsp/TripleBuffer.h"
+#include "dsp/SnapshotExchange.h"
 
 #include <atomic>
 
@@ -28,8 +28,9 @@ public:
     void prepare (double sampleRate, float thresholdDb, float ratio, float attackMs, float releaseMs, float kneeWidthDb,
                   float makeupGain, float mix) noexcept;
 
-    // Any thread but the audio thread. The audio thread picks the complete set up at its next
-    // sample, so no sample ever runs with half old and half new settings.
+    // Any thread, the audio thread too (host automation), without waiting. The audio thread picks
+    // the complete set up at its next sample, so no sample ever runs with half old and half new
+    // settings.
     void setParameters (float thresholdDb, float ratio, float attackMs, float releaseMs, float kneeWidthDb,
                         float makeupGain, float mix) noexcept;
 
@@ -57,7 +58,7 @@ private:
     void applyNewSettings() noexcept;
 
     double sampleRate = 0.0;
-    TripleBuffer<Settings> publishedSettings;
+    SnapshotExchange<Settings> publishedSettings;
     EnvelopeDetector detector;
 
     // Audio-thread copies; makeup and mix change per sample through their own setters.

@@ -1,4 +1,4 @@
-#include "dsp/TripleBuffer.h"
+#include "dsp/SnapshotExchange.h"
 #include "dsp/Compressor.h"
 
 #include <gtest/gtest.h>
@@ -15,9 +15,9 @@ namespace
 constexpr int numPublished = 200000;
 } // namespace
 
-TEST (TripleBuffer, ReaderSeesTheNewestValueOnlyAfterUpdate)
+TEST (SnapshotExchange, ReaderSeesTheNewestValueOnlyAfterUpdate)
 {
-    TripleBuffer<int> buffer (7);
+    SnapshotExchange<int> buffer (7);
     EXPECT_EQ (buffer.current(), 7);
     EXPECT_FALSE (buffer.update());
 
@@ -38,9 +38,9 @@ TEST (TripleBuffer, ReaderSeesTheNewestValueOnlyAfterUpdate)
     }
 }
 
-TEST (TripleBuffer, ReaderNeverSeesATornValueFromConcurrentWriters)
+TEST (SnapshotExchange, ReaderNeverSeesATornValueFromConcurrentWriters)
 {
-    TripleBuffer<Compressor::Settings> buffer;
+    SnapshotExchange<Compressor::Settings> buffer;
     std::atomic<int> writersDone{ 0 };
     std::atomic<int> readerUpdates{ 0 };
 
@@ -71,9 +71,17 @@ TEST (TripleBuffer, ReaderNeverSeesATornValueFromConcurrentWriters)
 
     int numTorn = 0;
     int numUpdates = 0;
+    int numLoops = 0;
 
     while (writersDone < 2)
     {
+        // The reader publishes too, as the audio thread does when the host automates a parameter.
+        if (++numLoops % 64 == 0)
+        {
+            const auto v = -static_cast<float> (numLoops);
+            buffer.publish ({ v, v, v, v, v, v, v });
+        }
+
         if (!buffer.update())
             continue;
 
@@ -91,5 +99,6 @@ TEST (TripleBuffer, ReaderNeverSeesATornValueFromConcurrentWriters)
 
     EXPECT_EQ (numTorn, 0);
     EXPECT_GT (numUpdates, 0);
-    EXPECT_GE (buffer.current().mix, float (numPublished - 1));
+    const auto last = buffer.current().mix;
+    EXPECT_TRUE (last >= float (numPublished - 1) || last < 0.0f) << last;
 }
