@@ -179,7 +179,7 @@ public:
     juce::String presetsFolder;
     juce::String productDataFolder;
 
-    // Declared last: constructed last and destroyed first.
+    // Their threads are stopped by the destructor before any member goes.
     Analyser<float> midAnalyser, sideAnalyser;
 
 private:
