@@ -37,31 +37,33 @@ void LevelMeter::advanceNormal (float x) noexcept
     level = previousLevel > x ? x + (previousLevel - x) * fallFactor : x;
 
     if (showPeak)
-    {
-        if (level > peak)
-        {
-            peak = level;
-            holdCount = 1;
-            peakDecaying = false;
-        }
-        else
-        {
-            ++holdCount;
-
-            if (holdCount % holdTicks == 0)
-                peakDecaying = true;
-
-            if (peakDecaying)
-            {
-                peak = juce::jmax (fallFactor * peak, level);
-                clipped = false;
-            }
-        }
-    }
+        advancePeak (level > peak, juce::jmax (fallFactor * peak, level));
 
     // Lit for as long as a held peak above full scale lasts.
     if (level > 1.0f || peak > 1.0f)
         clipped = true;
+}
+
+void LevelMeter::advancePeak (bool levelIsBeyondPeak, float decayedPeak) noexcept
+{
+    if (levelIsBeyondPeak)
+    {
+        peak = level;
+        holdCount = 1;
+        peakDecaying = false;
+        return;
+    }
+
+    ++holdCount;
+
+    if (holdCount % holdTicks == 0)
+        peakDecaying = true;
+
+    if (peakDecaying)
+    {
+        peak = decayedPeak;
+        clipped = false;
+    }
 }
 
 void LevelMeter::advanceInverted (float x) noexcept
@@ -70,28 +72,8 @@ void LevelMeter::advanceInverted (float x) noexcept
     previousLevel = level;
     level = x > previousLevel ? x - (x - previousLevel) * fallFactor : x;
 
-    if (!showPeak)
-        return;
-
-    if (peak > level)
-    {
-        peak = level;
-        holdCount = 1;
-        peakDecaying = false;
-    }
-    else
-    {
-        ++holdCount;
-
-        if (holdCount % holdTicks == 0)
-            peakDecaying = true;
-
-        if (peakDecaying)
-        {
-            peak = juce::jmin (reductionPeakRiseFactor * peak, level);
-            clipped = false;
-        }
-    }
+    if (showPeak)
+        advancePeak (peak > level, juce::jmin (reductionPeakRiseFactor * peak, level));
 }
 
 //==============================================================================

@@ -67,6 +67,9 @@ private:
     DrawnState drawnState() const noexcept;
     void advanceNormal (float x) noexcept;
     void advanceInverted (float x) noexcept;
+    // The held peak jumps to a level beyond it, holds for holdTicks calls, then moves back to
+    // decayedPeak at each call.
+    void advancePeak (bool levelIsBeyondPeak, float decayedPeak) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LevelMeter)
 };
