@@ -67,22 +67,23 @@ void Compressor::applyNewSettings() noexcept
 
 float Compressor::computeGainDb (float levelDb, float thresholdDb, float ratio, float kneeWidthDb) noexcept
 {
-    float slope = 1.0f - 1.0f / ratio;
+    const double slope = 1.0 - 1.0 / ratio;
+    const double overshoot = (double)levelDb - thresholdDb;
+    const double halfKnee = kneeWidthDb * 0.5;
 
-    if (kneeWidthDb > 0.0f)
+    if (overshoot <= -halfKnee)
+        return 0.0f;
+
+    // Inside the knee the curve is the parabola that joins the 1:1 line below it to the ratio
+    // line above it with matching slopes, so the static curve is smooth and never falls as the
+    // level rises, whatever the ratio.
+    if (overshoot < halfKnee)
     {
-        const double kneeStart = thresholdDb - kneeWidthDb / 2.0;
-        const double kneeEnd = thresholdDb + kneeWidthDb / 2.0;
-
-        if (levelDb > kneeStart && levelDb < kneeEnd)
-        {
-            // The detector never reports more than 0 dB, so the knee's upper end stops there.
-            const double reachableEnd = juce::jmin (kneeEnd, 0.0);
-            slope = static_cast<float> (slope * (levelDb - kneeStart) / (reachableEnd - kneeStart));
-        }
+        const auto intoKnee = overshoot + halfKnee;
+        return static_cast<float> (-slope * intoKnee * intoKnee / (2.0 * kneeWidthDb));
     }
 
-    return juce::jmin (0.0f, (thresholdDb - levelDb) * slope);
+    return static_cast<float> (-overshoot * slope);
 }
 
 void Compressor::processSample (float& sample) noexcept

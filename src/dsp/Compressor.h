@@ -51,6 +51,8 @@ public:
     float getGainReduction() const noexcept { return gainReduction.load (std::memory_order_relaxed); }
 
     // Gain computer: the gain in dB (0 or below) for a detector level, a threshold and a knee in dB.
+    // A knee of width W softens the corner over threshold - W/2 to threshold + W/2. The compressor
+    // graph draws its curve with this very function.
     static float computeGainDb (float levelDb, float thresholdDb, float ratio, float kneeWidthDb) noexcept;
 
 private:

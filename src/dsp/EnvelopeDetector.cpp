@@ -57,11 +57,11 @@ float EnvelopeDetector::processSample (float input) noexcept
     envelope = coefficient * (envelope - magnitude) + magnitude;
 
     // Denormal, negative and NaN envelopes all restart from 0; one stray NaN sample must not
-    // silence the compressor for good. The ceiling keeps the level at or below 0 dB.
+    // silence the compressor for good.
     if (!(envelope >= denormalBound))
         envelope = 0.0f;
-    else if (envelope > 1.0f)
-        envelope = 1.0f;
+    else if (envelope > envelopeCeiling)
+        envelope = envelopeCeiling;
 
     return envelope == 0.0f ? levelFloorDb : 20.0f * std::log10 (envelope);
 }

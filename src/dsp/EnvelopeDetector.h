@@ -6,6 +6,11 @@ class EnvelopeDetector
 {
 public:
     static constexpr float levelFloorDb = -96.0f;
+    // Input and EQ gains can take the signal far above full scale before it reaches the detector,
+    // and the compressor must keep working there. The ceiling (+96 dB, a factor of about 63096)
+    // only keeps an infinite input from turning the level infinite.
+    static constexpr float levelCeilingDb = 96.0f;
+    static constexpr float envelopeCeiling = 63095.734f;
 
     // One-pole coefficient that covers 99 % of a step (ln 0.01 is about -4.605) in the given time.
     static float timeCoefficient (float sampleRate, float milliseconds) noexcept;

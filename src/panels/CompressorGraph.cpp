@@ -1,5 +1,6 @@
 #include "panels/CompressorGraph.h"
 
+#include "dsp/Compressor.h"
 #include "look/Fonts.h"
 #include "look/Palette.h"
 
@@ -43,24 +44,30 @@ int CompressorGraph::positionOf (float dB) const noexcept
     return size - (int)std::trunc (distance);
 }
 
-void CompressorGraph::computeGeometry() noexcept
+float CompressorGraph::curveYAt (float inputDb) const noexcept
 {
-    const auto s = (float)size;
+    const auto outputDb = inputDb + Compressor::computeGainDb (inputDb, threshold, ratio, knee);
+    return outputDb * pixelsPerDb;
+}
 
+void CompressorGraph::computeGeometry()
+{
     thresholdX = positionOf (threshold);
     kneeStartX = positionOf (threshold - knee * 0.5f);
     kneeEndX = positionOf (threshold + knee * 0.5f);
 
-    // Output equals input up to the knee start, so P1 and P2 lie on the diagonal; above the knee
-    // the output rises by 1 / ratio per dB.
-    const auto tx = (float)thresholdX;
-    const auto kneeEndY = (s - tx) - ((float)kneeEndX - tx) / ratio;
-
-    curvePoints[0] = { 0.0f, s };
-    curvePoints[1] = { tx, s - tx };
-    curvePoints[2] = { (float)kneeStartX, s - (float)kneeStartX };
-    curvePoints[3] = { (float)kneeEndX, kneeEndY };
-    curvePoints[4] = { s, kneeEndY - (s - (float)kneeEndX) / ratio };
+    // The curve is drawn from the gain computer itself, a point per column, so what the graph
+    // shows is what the compressor does, knee included.
+    curvePoints.clear();
+    if (size > 0)
+    {
+        curvePoints.reserve ((size_t)size + 1);
+        for (int x = 0; x <= size; ++x)
+        {
+            const auto inputDb = range - (float)x / pixelsPerDb;
+            curvePoints.push_back ({ (float)x, curveYAt (inputDb) });
+        }
+    }
 
     for (size_t k = 0; k < labelValues.size(); ++k)
         labelPositions[k] = positionOf ((float)-labelValues[k]);
@@ -69,10 +76,12 @@ void CompressorGraph::computeGeometry() noexcept
 juce::Path CompressorGraph::curvePath() const
 {
     juce::Path path;
-    path.startNewSubPath (curvePoints[0]);
-    path.lineTo (curvePoints[2]);
-    path.quadraticTo (curvePoints[1], curvePoints[3]);
-    path.lineTo (curvePoints[4]);
+    if (curvePoints.empty())
+        return path;
+
+    path.startNewSubPath (curvePoints.front());
+    for (size_t i = 1; i < curvePoints.size(); ++i)
+        path.lineTo (curvePoints[i]);
     return path;
 }
 
@@ -103,7 +112,7 @@ void CompressorGraph::paint (juce::Graphics& g)
 
     // Cover everything above the curve, so the shading remains only below it.
     auto above = curvePath();
-    above.lineTo (curvePoints[4].x, 0.0f);
+    above.lineTo (s, 0.0f);
     above.lineTo (0.0f, 0.0f);
     above.closeSubPath();
     g.setColour (backgroundColour);

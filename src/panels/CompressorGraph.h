@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <vector>
 
 // A compressor's static transfer curve (input across, output up, both -70 dB to 0 dB) with the
 // current input level shaded under it and a 10 dB grid. It does no signal processing: the
@@ -43,12 +44,15 @@ public:
     std::array<int, numLabels> labelValues{ 10, 20, 30, 40, 50, 60 };
     std::array<int, numLabels> labelPositions{};
 
-    // P0 bottom-left, P1 the threshold (the knee's control point), P2 the knee start, P3 the knee
-    // end, P4 the right edge.
-    std::array<juce::Point<float>, 5> curvePoints{};
+    // The static curve, one point per pixel column from the left edge (-70 dB in) to the right
+    // edge (0 dB in), each worked out by the compressor's own gain computer.
+    std::vector<juce::Point<float>> curvePoints;
+
+    // Where an input level's output lies on the vertical axis, in pixels from the top.
+    float curveYAt (float inputDb) const noexcept;
 
 private:
-    void computeGeometry() noexcept;
+    void computeGeometry();
     juce::Path curvePath() const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CompressorGraph)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cfloat>
 #include <cmath>
@@ -48,12 +49,18 @@ TEST (Compressor, SettledReductionFollowsThresholdRatioAndKnee)
     const Case cases[] = {
         { "full-scale input at a 0 dB threshold", 0.0f, 4.0f, 0.0f, 0.0f, 0.0f },
         { "10 dB over the threshold at 4:1", -30.0f, 4.0f, 0.0f, -20.0f, 7.5f },
-        { "inside the knee", -20.0f, 2.0f, 10.0f, -17.0f, 1.2f },
-        // The knee runs from -7 dB to 0 dB (not +3 dB): slope 0.5 * 6 / 7.
-        { "knee cut off at full scale", -2.0f, 2.0f, 10.0f, -1.0f, 0.5f * 6.0f / 7.0f },
+        // 8 dB into a 10 dB knee at 2:1: 0.5 * 8^2 / (2 * 10).
+        { "inside the knee", -20.0f, 2.0f, 10.0f, -17.0f, 1.6f },
+        { "at the threshold, half-way through the knee", -20.0f, 4.0f, 12.0f, -20.0f, 0.75f * 36.0f / 24.0f },
+        // The knee reaches above full scale like any other: 6 dB into it at 2:1.
+        { "knee reaching above full scale", -2.0f, 2.0f, 10.0f, -1.0f, 0.9f },
         { "below the knee", -20.0f, 2.0f, 10.0f, -26.0f, 0.0f },
         { "above the knee", -20.0f, 2.0f, 10.0f, -10.0f, 5.0f },
         { "ratio 1", -60.0f, 1.0f, 0.0f, -10.0f, 0.0f },
+        // Input gain and EQ boosts can take the signal past full scale; it is compressed there too.
+        { "6 dB above full scale", -20.0f, 4.0f, 0.0f, 6.0f, 19.5f },
+        { "12 dB above full scale", -20.0f, 4.0f, 0.0f, 12.0f, 24.0f },
+        { "48 dB above full scale", -30.0f, 2.0f, 6.0f, 48.0f, 39.0f },
     };
 
     for (const auto& c : cases)
@@ -69,6 +76,43 @@ TEST (Compressor, SettledReductionFollowsThresholdRatioAndKnee)
         EXPECT_NEAR (-toDb (compressor.getGainReduction()), c.expectedReductionDb, 0.001f);
         EXPECT_NEAR (toDb (output / input), -c.expectedReductionDb, 0.001f);
     }
+}
+
+TEST (Compressor, StaticCurveIsContinuousSmoothAndNeverFallsAsTheLevelRises)
+{
+    // Output level = input level + gain. With the knee interpolating the slope from the threshold
+    // up, a hard ratio made the output fall inside the knee (20:1 with a 20 dB knee: louder in,
+    // quieter out); the curve must rise (or stay flat at ratio infinity) everywhere, join without
+    // a step, and bend without a corner at both ends of the knee.
+    constexpr float stepDb = 0.01f;
+
+    for (const float threshold : { 0.0f, -20.0f, -60.0f })
+        for (const float ratio : { 1.0f, 1.5f, 3.0f, 4.0f, 20.0f })
+            for (const float knee : { 0.0f, 1.0f, 6.0f, 20.0f })
+            {
+                SCOPED_TRACE (testing::Message()
+                              << "threshold " << threshold << ", ratio " << ratio << ", knee " << knee);
+                float previousOutput = -100.0f + Compressor::computeGainDb (-100.0f, threshold, ratio, knee);
+                float previousSlope = 1.0f;
+                float largestBend = 0.0f;
+
+                for (float level = -100.0f + stepDb; level <= 60.0f; level += stepDb)
+                {
+                    const float output = level + Compressor::computeGainDb (level, threshold, ratio, knee);
+                    const float slope = (output - previousOutput) / stepDb;
+                    ASSERT_GE (slope, 1.0f / ratio - 0.01f) << "at " << level << " dB";
+                    ASSERT_LE (slope, 1.0f + 0.01f) << "at " << level << " dB";
+                    largestBend = std::max (largestBend, std::abs (slope - previousSlope));
+                    previousOutput = output;
+                    previousSlope = slope;
+                }
+
+                // A hard knee turns from 1 to 1/ratio at once; a soft one a little per step.
+                if (knee > 0.0f)
+                {
+                    EXPECT_LT (largestBend, 0.02f);
+                }
+            }
 }
 
 TEST (Compressor, SilenceReadsTheLevelFloorAndIsNotReduced)
@@ -144,20 +188,22 @@ TEST (EnvelopeDetector, TimeConstantsCoverNinetyNinePercentOfAStep)
     EXPECT_EQ (detector.getReleaseCoefficient(), EnvelopeDetector::timeCoefficient (96000.0f, 100.0f));
 }
 
-TEST (EnvelopeDetector, EnvelopeNeverExceedsOneAndNeverTurnsDenormal)
+TEST (EnvelopeDetector, TracksLevelsFarAboveFullScaleAndNeverTurnsDenormal)
 {
     EnvelopeDetector detector;
     detector.prepare (48000.0);
     detector.setAttackTime (1.0f);
     detector.setReleaseTime (20.0f);
 
-    for (int i = 0; i < 100; ++i)
-    {
-        EXPECT_LE (detector.processSample (100.0f), 0.0f);
-        ASSERT_LE (detector.getEnvelope(), 1.0f);
-    }
+    float hotLevel = 0.0f;
+    for (int i = 0; i < 4800; ++i)
+        hotLevel = detector.processSample (fromDb (48.0f));
 
-    EXPECT_EQ (detector.getEnvelope(), 1.0f);
+    EXPECT_NEAR (hotLevel, 48.0f, 0.001f);
+
+    // An absurdly hot input stops at the ceiling instead of making later levels infinite.
+    EXPECT_NEAR (detector.processSample (1.0e30f), EnvelopeDetector::levelCeilingDb, 0.001f);
+    EXPECT_EQ (detector.getEnvelope(), EnvelopeDetector::envelopeCeiling);
 
     // Without flush-to-zero the release tail would pass through the denormal range after about
     // 18000 samples; it must drop from the smallest normal value straight to 0.
@@ -165,7 +211,8 @@ TEST (EnvelopeDetector, EnvelopeNeverExceedsOneAndNeverTurnsDenormal)
     {
         const float level = detector.processSample (0.0f);
         const float envelope = detector.getEnvelope();
-        ASSERT_TRUE (envelope == 0.0f || (envelope >= FLT_MIN && envelope <= 1.0f)) << "sample " << i;
+        ASSERT_TRUE (envelope == 0.0f || (envelope >= FLT_MIN && envelope <= EnvelopeDetector::envelopeCeiling))
+            << "sample " << i;
         ASSERT_TRUE (envelope > 0.0f || level == EnvelopeDetector::levelFloorDb);
     }
 

@@ -1,8 +1,10 @@
 #include "panels/CompressorGraph.h"
+#include "dsp/Compressor.h"
 #include "look/RenderTestHelpers.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 namespace
@@ -23,62 +25,78 @@ struct CompressorGraphTest : ::testing::Test
 };
 } // namespace
 
-TEST_F (CompressorGraphTest, CurveGeometryFollowsThresholdRatioAndKnee)
+TEST_F (CompressorGraphTest, PositionsFollowThresholdAndKnee)
 {
     struct Case
     {
         const char* name;
-        float thresholdParameter, ratio, knee;
+        float thresholdParameter, knee;
         int thresholdX, kneeStartX, kneeEndX;
-        Point p1, p2, p3, p4;
+        Point end;
     };
 
     const Case cases[] = {
-        // T = 0 dB: the full diagonal and nothing to the right of it.
-        { "threshold 0", 0.0f, 4.0f, 0.0f, 226, 226, 226, { 226, 0 }, { 226, 0 }, { 226, 0 }, { 226, 0 } },
-        // T = -35 dB: the diagonal to the middle, then a slope of 1/2.
-        { "threshold 35, ratio 2",
-          35.0f,
-          2.0f,
-          0.0f,
-          113,
-          113,
-          113,
-          { 113, 113 },
-          { 113, 113 },
-          { 113, 113 },
-          { 226, 56.5f } },
+        // T = 0 dB: the full diagonal.
+        { "threshold 0", 0.0f, 0.0f, 226, 226, 226, { 226, 0 } },
+        // T = -35 dB at 2:1: the diagonal to the middle, then a slope of 1/2 to -17.5 dB.
+        { "threshold 35", 35.0f, 0.0f, 113, 113, 113, { 226, 56.5f } },
         // The knee end at +5 dB lies as far from 0 dB as its start at -5 dB.
-        { "knee 10 at threshold 0", 0.0f, 2.0f, 10.0f, 226, 210, 210, { 226, 0 }, { 210, 16 }, { 210, 8 }, { 226, 0 } },
-        { "knee 20 at threshold 30",
-          30.0f,
-          4.0f,
-          20.0f,
-          130,
-          97,
-          162,
-          { 130, 96 },
-          { 97, 129 },
-          { 162, 88 },
-          { 226, 72 } },
+        { "knee 10 at threshold 0", 0.0f, 10.0f, 226, 210, 210, { 226, 0.5f * 25.0f / 20.0f * 226.0f / 70.0f } },
+        { "knee 20 at threshold 30", 30.0f, 20.0f, 130, 97, 162, { 226, 15.0f * 226.0f / 70.0f } },
     };
 
     for (const auto& c : cases)
     {
-        graph.updateCurve (c.thresholdParameter, c.ratio, c.knee);
+        graph.updateCurve (c.thresholdParameter, 2.0f, c.knee);
 
         EXPECT_EQ (graph.thresholdX, c.thresholdX) << c.name;
         EXPECT_EQ (graph.kneeStartX, c.kneeStartX) << c.name;
         EXPECT_EQ (graph.kneeEndX, c.kneeEndX) << c.name;
-        EXPECT_EQ (graph.curvePoints[0], Point (0, 226)) << c.name;
-        EXPECT_EQ (graph.curvePoints[1], c.p1) << c.name;
-        EXPECT_EQ (graph.curvePoints[2], c.p2) << c.name;
-        EXPECT_EQ (graph.curvePoints[3], c.p3) << c.name;
-        EXPECT_EQ (graph.curvePoints[4], c.p4) << c.name;
+        ASSERT_EQ (graph.curvePoints.size(), 227u) << c.name;
+        EXPECT_EQ (graph.curvePoints.front(), Point (0, 226)) << c.name;
+        EXPECT_NEAR (graph.curvePoints.back().x, c.end.x, 1.0e-4f) << c.name;
+        EXPECT_NEAR (graph.curvePoints.back().y, c.end.y, 1.0e-3f) << c.name;
     }
 
     const std::array<int, 6> labels{ 194, 162, 130, 97, 65, 33 }; // -10 dB .. -60 dB
     EXPECT_EQ (graph.labelPositions, labels);
+}
+
+TEST_F (CompressorGraphTest, CurveIsWhatTheCompressorDoesAtEveryColumn)
+{
+    // A steady input at each column's level, run through a real compressor until its detector has
+    // settled, comes out where the graph draws that column: the two can never tell different
+    // stories about the knee or the ratio.
+    struct Case
+    {
+        float thresholdParameter, ratio, knee;
+    };
+
+    for (const auto& c : { Case{ 30.0f, 4.0f, 20.0f }, Case{ 20.0f, 20.0f, 20.0f }, Case{ 45.0f, 2.0f, 0.0f },
+                           Case{ 2.0f, 3.0f, 10.0f } })
+    {
+        graph.updateCurve (c.thresholdParameter, c.ratio, c.knee);
+        ASSERT_EQ (graph.curvePoints.size(), 227u);
+
+        for (const auto& point : graph.curvePoints)
+        {
+            const auto inputDb = -70.0f + point.x * 70.0f / 226.0f;
+            const auto input = std::pow (10.0f, inputDb / 20.0f);
+
+            Compressor compressor;
+            compressor.prepare (48000.0, -c.thresholdParameter, c.ratio, 0.1f, 20.0f, c.knee, 1.0f, 1.0f);
+            float output = 0.0f;
+            for (int i = 0; i < 200; ++i)
+            {
+                output = input;
+                compressor.processSample (output);
+            }
+
+            const auto outputY = -20.0f * std::log10 (output) * 226.0f / 70.0f;
+            ASSERT_NEAR (point.y, outputY, 0.01f) << "column " << point.x << ", threshold " << c.thresholdParameter
+                                                  << ", ratio " << c.ratio << ", knee " << c.knee;
+        }
+    }
 }
 
 TEST_F (CompressorGraphTest, ShadesUnderTheCurveUpToTheLevel)

@@ -150,7 +150,7 @@ TEST_F (CompressorPanelTest, GraphsFollowTheirCompressorsBroadcasts)
     PanelTest::setParameter (processor, compressor (0, compressorRatio), 2.0f);
 
     ASSERT_TRUE (TestSupport::pumpMessagesUntil ([&] { return panel.getGraph (0).thresholdX == 113; }));
-    EXPECT_EQ (panel.getGraph (0).curvePoints[4], juce::Point<float> (226.0f, 56.5f));
+    EXPECT_EQ (panel.getGraph (0).curvePoints.back(), juce::Point<float> (226.0f, 56.5f));
     EXPECT_EQ (panel.getGraph (1).thresholdX, 226);
 
     PanelTest::setParameter (processor, compressor (1, compressorKnee), 10.0f);
