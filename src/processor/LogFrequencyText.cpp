@@ -14,12 +14,16 @@ juce::String LogFreqValueToTextHelper::operator() (float position) const
 
 float LogFreqTextToValueHelper::operator() (const juce::String& text) const
 {
+    // "5.0kHz", "100Hz" or a bare number of hertz.
+    const auto trimmed = text.trim();
     double hertz = 0.0;
 
-    if (text.endsWithIgnoreCase ("khz"))
-        hertz = text.dropLastCharacters (3).getDoubleValue() * 1000.0;
+    if (trimmed.endsWithIgnoreCase ("khz"))
+        hertz = trimmed.dropLastCharacters (3).getDoubleValue() * 1000.0;
+    else if (trimmed.endsWithIgnoreCase ("hz"))
+        hertz = trimmed.dropLastCharacters (2).getDoubleValue();
     else
-        hertz = text.dropLastCharacters (2).getDoubleValue();
+        hertz = trimmed.getDoubleValue();
 
     const auto frequency = (float)hertz;
 

@@ -3,6 +3,7 @@
 #include "processor/LogFrequencyText.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace ParameterText
 {
@@ -10,10 +11,16 @@ namespace
 {
     juce::String fixed (float value, int decimals) { return juce::String (value, decimals); }
 
-    // Reads the number in front of a suffix of the given length, which is dropped first.
-    float numberBefore (const juce::String& text, int suffixLength)
+    // Reads a number written with or without its unit: the unit is dropped only when the text ends
+    // with it (in any case, with or without a space before it), so a bare "-12" typed into a host's
+    // parameter box is -12 in the parameter's own unit rather than a number with its last
+    // characters cut off.
+    float numberBefore (const juce::String& text, const char* unit)
     {
-        return text.dropLastCharacters (suffixLength).getFloatValue();
+        const auto trimmed = text.trim();
+        const auto number =
+            trimmed.endsWithIgnoreCase (unit) ? trimmed.dropLastCharacters ((int)strlen (unit)) : trimmed;
+        return number.getFloatValue();
     }
 
     juce::String twoStateText (float value, const char* off, const char* on) { return value < 0.5f ? off : on; }
@@ -60,17 +67,19 @@ namespace
         return fixed (std::abs (position), 1) + (position < 0.0f ? "%L" : "%R");
     }
 
+    // "30.0%L" and "30.0%R" name their side; a bare number or one with "%" is the position from
+    // -100 (left) to 100 (right), so "-30" is 30 % to the left.
     float panValue (TextFamily family, const juce::String& text)
     {
+        const auto trimmed = text.trim();
         float position = 0.0f;
 
-        if (text != "0.0%")
-        {
-            position = numberBefore (text, 2);
-
-            if (text.getLastCharacters (2) == "%L")
-                position = -position;
-        }
+        if (trimmed.endsWithIgnoreCase ("%L"))
+            position = -std::abs (numberBefore (trimmed, "%L"));
+        else if (trimmed.endsWithIgnoreCase ("%R"))
+            position = std::abs (numberBefore (trimmed, "%R"));
+        else
+            position = numberBefore (trimmed, "%");
 
         return panValueFromPosition (family, position);
     }
@@ -172,13 +181,16 @@ float textToValue (TextFamily family, const juce::String& text)
 
         case TextFamily::decibels1:
         case TextFamily::decibels2:
+            return numberBefore (text, "dB");
         case TextFamily::ratio:
+            return numberBefore (text, ":1");
         case TextFamily::milliseconds:
-            return numberBefore (text, 2);
+            return numberBefore (text, "ms");
         case TextFamily::threshold:
-            return numberBefore (text.removeCharacters ("-"), 2);
+            // "-12dB", "-12" and "12" all mean 12 dB below full scale.
+            return std::abs (numberBefore (text, "dB"));
         case TextFamily::percent:
-            return numberBefore (text, 1);
+            return numberBefore (text, "%");
         case TextFamily::plain2:
         case TextFamily::plain1:
             return text.getFloatValue();

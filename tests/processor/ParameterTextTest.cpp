@@ -100,21 +100,30 @@ TEST (ParameterText, TextToValue)
         { TextFamily::filterType, "Low Pass", 4.0f },
         { TextFamily::filterType, "low pass", 2.0f }, // case matters; unknown texts are a Peak
         { TextFamily::decibels1, "-3.5dB", -3.5f },
-        { TextFamily::decibels1, "5", 0.0f }, // the last two characters are dropped first
+        // A bare number is read in the parameter's unit, as a host's generic editor sends it; the
+        // unit is dropped only when the text ends with it.
+        { TextFamily::decibels1, "-12", -12.0f },
+        { TextFamily::decibels1, " -3.5 db ", -3.5f },
         { TextFamily::decibels2, "6.25dB", 6.25f },
         { TextFamily::threshold, "-12.0dB", 12.0f },
         { TextFamily::threshold, "12dB", 12.0f },
         { TextFamily::threshold, "-75dB", 75.0f }, // the range clamps it to 60 later
+        { TextFamily::threshold, "-12", 12.0f },
+        { TextFamily::threshold, "12", 12.0f },
         { TextFamily::ratio, "4.0:1", 4.0f },
+        { TextFamily::ratio, "4", 4.0f },
         { TextFamily::milliseconds, "250.0ms", 250.0f },
+        { TextFamily::milliseconds, "250", 250.0f },
         { TextFamily::percent, "50.0%", 50.0f },
-        { TextFamily::percent, "50", 5.0f },
+        { TextFamily::percent, "100", 100.0f },
         { TextFamily::plain2, "  1.5abc", 1.5f },
         { TextFamily::plain1, "x", 0.0f },
         { TextFamily::panCentre, "30.0%L", -30.0f },
         { TextFamily::panCentre, "30.0%R", 30.0f },
         { TextFamily::panCentre, "-30abc", -30.0f }, // what the knob's typed-value path produces for "30%L"
         { TextFamily::panCentre, "0.0%", 0.0f },
+        { TextFamily::panCentre, "-30", -30.0f },
+        { TextFamily::panCentre, "30", 30.0f },
         { TextFamily::panLeft, "0.0%", -50.0f },
         { TextFamily::panLeft, "100.0%L", -100.0f },
         { TextFamily::panRight, "0.0%", 50.0f },
@@ -124,6 +133,8 @@ TEST (ParameterText, TextToValue)
         { TextFamily::frequency, "25kHz", 1.0f },
         { TextFamily::frequency, "20.0kHz", 1.0f },
         { TextFamily::frequency, "2.5KHZ", (float)position (2500.0) },
+        { TextFamily::frequency, "1000", (float)position (1000.0) },
+        { TextFamily::frequency, "500abc", (float)position (500.0) }, // what the knob hands over
     };
 
     for (const auto& c : cases)
