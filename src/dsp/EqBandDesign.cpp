@@ -6,10 +6,15 @@ namespace EqBandDesign
 {
 float shelfQ (float q) noexcept { return (q - 0.2f) * 2.3f / 11.8f + 0.2f; }
 
+double designFrequency (float frequencyHz, double sampleRate) noexcept
+{
+    return juce::jmin ((double)frequencyHz, maximumDesignFrequencyRatio * sampleRate);
+}
+
 juce::IIRCoefficients makeCoefficients (int type, float frequencyHz, float q, float gainDb, double sampleRate) noexcept
 {
     const auto gainFactor = juce::Decibels::decibelsToGain (gainDb);
-    const double frequency = frequencyHz;
+    const double frequency = designFrequency (frequencyHz, sampleRate);
 
     switch (type)
     {

@@ -13,6 +13,15 @@ namespace EqBandDesign
 // values must not slip under it.
 inline constexpr float minimumAudioQ = 0.2f;
 
+// Bands are designed at most this fraction of the sample rate, just below half of it: above half
+// the rate the bilinear designs put their poles outside the unit circle, and a 20 kHz band at
+// 32 kHz or 22.05 kHz would blow up. At 44.1 kHz and above the whole 20 Hz - 20 kHz range lies
+// below the limit.
+inline constexpr double maximumDesignFrequencyRatio = 0.49;
+
+// The frequency a band at frequencyHz is designed at.
+double designFrequency (float frequencyHz, double sampleRate) noexcept;
+
 // The shelves read the 0.2-12 Q range as 0.2-2.5: beyond that a shelf rings more than it shapes.
 float shelfQ (float q) noexcept;
 

@@ -147,3 +147,52 @@ TEST (EqBandDesign, DisplayCoefficientsAreTheWidenedAudioOnes)
     for (size_t i = 0; i < widened.size(); ++i)
         EXPECT_EQ (widened[i], double (c.coefficients[i]));
 }
+
+TEST (EqBandDesign, BandsAboveHalfTheRateStayStableAndNothingChangesFrom44kHzUp)
+{
+    // A 20 kHz band at 32 kHz or 22.05 kHz lies above half the rate, where the designs put a pole
+    // outside the unit circle: noise came out a million times louder. The design frequency stops
+    // just below half the rate instead.
+    const auto stable = [] (const juce::IIRCoefficients& c)
+    {
+        // Both poles of 1 + a1 z^-1 + a2 z^-2 inside the unit circle (the stability triangle).
+        const auto a1 = (double)c.coefficients[3];
+        const auto a2 = (double)c.coefficients[4];
+        return std::abs (a2) < 1.0 && std::abs (a1) < 1.0 + a2;
+    };
+
+    for (const double rate : { 22050.0, 32000.0, 44100.0, 48000.0, 96000.0 })
+        for (int type = EqBands::highPass; type <= EqBands::lowPass; ++type)
+            for (const float frequency : { 10000.0f, 15000.0f, 20000.0f })
+                for (const float gain : { -12.0f, 6.0f, 12.0f })
+                    for (const float q : { 0.2f, 0.8f, 12.0f })
+                    {
+                        SCOPED_TRACE (testing::Message() << rate << " Hz, type " << type << ", " << frequency << " Hz, "
+                                                         << gain << " dB, Q " << q);
+                        const auto audio = EqBandDesign::makeAudioCoefficients (type, frequency, q, gain, rate);
+                        const auto display = EqBandDesign::makeCoefficients (type, frequency, q, gain, rate);
+                        EXPECT_TRUE (stable (audio));
+                        EXPECT_TRUE (stable (display));
+
+                        if (rate >= 44100.0)
+                        {
+                            // Below the limit the band is designed at its own frequency, as ever.
+                            EXPECT_EQ (EqBandDesign::designFrequency (frequency, rate), (double)frequency);
+                        }
+                    }
+
+    // Noise through a 20 kHz Low Pass at 32 kHz keeps its level.
+    const auto c = EqBandDesign::makeAudioCoefficients (EqBands::lowPass, 20000.0f, 0.8f, 0.0f, 32000.0);
+    juce::SingleThreadedIIRFilter filter;
+    filter.setCoefficients (c);
+    juce::Random random (7);
+    double inputEnergy = 0.0, outputEnergy = 0.0;
+    for (int i = 0; i < 32000; ++i)
+    {
+        const auto x = random.nextFloat() - 0.5f;
+        const auto y = filter.processSingleSampleRaw (x);
+        inputEnergy += (double)x * x;
+        outputEnergy += (double)y * y;
+    }
+    EXPECT_LT (outputEnergy, 2.0 * inputEnergy);
+}
