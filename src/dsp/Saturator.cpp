@@ -41,7 +41,7 @@ Saturator::Saturator()
 {
     for (size_t slot = 0; slot < oversamplers.size(); ++slot)
         oversamplers[slot] = std::make_unique<juce::dsp::Oversampling<float>> (
-            2, slot + 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, false);
+            (size_t)maximumChannels, slot + 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, false);
 }
 
 void Saturator::prepare (int newMaximumBlockSize, int factor, double newSampleRate, float newDrive)
@@ -170,7 +170,7 @@ void Saturator::processOversampled (juce::AudioBuffer<float>& buffer, int channe
     auto& oversampler = *oversamplers[static_cast<size_t> (slotForFactor (currentFactor))];
 
     juce::dsp::AudioBlock<float> wholeBlock (buffer);
-    const auto channelsOversampled = juce::jmin<size_t> (wholeBlock.getNumChannels(), 2);
+    const auto channelsOversampled = juce::jmin<size_t> (wholeBlock.getNumChannels(), (size_t)maximumChannels);
     jassert (static_cast<size_t> (channel) < channelsOversampled);
     auto block = wholeBlock.getSubsetChannelBlock (0, channelsOversampled);
 

@@ -16,9 +16,11 @@ int chooseOversamplingFactor (float oversamplingValue, float offlineQualityValue
 // may run oversampled, the matching de-emphasis shelf and a fixed low shelf.
 //
 // One oversampler per factor is built and prepared in advance, so changing the factor on the audio
-// thread costs neither an allocation nor a re-preparation. Each oversampler processes the first
-// two channels of the buffer (only this saturator's channel is shaped), so the latency of a chain
-// of two saturators is the sum of both oversamplers' latencies.
+// thread costs neither an allocation nor a re-preparation. Each oversampler processes every channel
+// of the buffer, up to maximumChannels (only this saturator's channel is shaped), so the latency of
+// a chain of two saturators is the sum of both oversamplers' latencies, and signals that ride along
+// unshaped (the other processing channel, the dry copies of a channel bypass) come out delayed and
+// phase-shifted exactly as the shaped one.
 class Saturator
 {
 public:
@@ -29,6 +31,9 @@ public:
     // limited to 1e5, where the curve has long settled into its slow linear growth: only samples
     // some 100 dB above full scale at the highest drive ever reach the limit.
     static constexpr float maximumShaperArgument = 1.0e5f;
+
+    // The two processing channels and the dry copy of each.
+    static constexpr int maximumChannels = 4;
 
     Saturator();
 
@@ -47,7 +52,12 @@ public:
     int getRequestedFactor() const noexcept { return requestedFactor.load (std::memory_order_relaxed); }
     int getCurrentFactor() const noexcept { return currentFactor; }
 
-    // Audio thread: runs the drive stage on one channel of the buffer, in place.
+    // Audio thread: takes up the requested factor, as process does first thing; callers that must
+    // know the factor of the coming block (to delay other signals by as much) call it before.
+    void switchToRequestedFactor() noexcept;
+
+    // Audio thread: runs the drive stage on one channel of the buffer, in place; the buffer's other
+    // channels (at most maximumChannels in all) pass through the oversampling filters unshaped.
     void process (juce::AudioBuffer<float>& buffer, int channel) noexcept;
 
     // Audio thread: clears every filter and oversampler state, as after a block that was not finite.
@@ -68,7 +78,6 @@ public:
 
 private:
     static int slotForFactor (int factor) noexcept;
-    void switchToRequestedFactor() noexcept;
     void processOversampled (juce::AudioBuffer<float>& buffer, int channel) noexcept;
 
     float drive = minimumDrive;

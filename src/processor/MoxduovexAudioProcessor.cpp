@@ -18,6 +18,7 @@ MoxduovexAudioProcessor::MoxduovexAudioProcessor() :
 
     createParameters();
     recordIndexMembers();
+    globalBypassParameter = parameters.getParameter (ParameterIds::bypassGlobal);
 
     // Must follow the last parameter.
     parameters.state = juce::ValueTree (StateProperties::stateType);
@@ -123,10 +124,21 @@ juce::AudioProcessorEditor* MoxduovexAudioProcessor::createEditor()
 
 bool MoxduovexAudioProcessor::hasEditor() const { return true; }
 
+// Hosts' own bypass buttons drive the global bypass, with its crossfade, instead of a second
+// "Bypass" the wrapper would add and cut the sound with. The LV2 wrapper is the exception: it
+// would write its "enabled" port into this parameter before every block, overriding the editor's
+// and the host's own changes of it, so there the port reaches the global bypass through
+// processBlockBypassed instead.
+juce::AudioProcessorParameter* MoxduovexAudioProcessor::getBypassParameter() const
+{
+    return wrapperType == wrapperType_LV2 ? nullptr : globalBypassParameter;
+}
+
 int MoxduovexAudioProcessor::getNumPrograms() { return 1; }
 int MoxduovexAudioProcessor::getCurrentProgram() { return 0; }
 void MoxduovexAudioProcessor::setCurrentProgram (int) {}
-const juce::String MoxduovexAudioProcessor::getProgramName (int) { return {}; }
+// Hosts and validators list programs by name; an empty one reads as a broken program list.
+const juce::String MoxduovexAudioProcessor::getProgramName (int) { return "Default"; }
 void MoxduovexAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 bool MoxduovexAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

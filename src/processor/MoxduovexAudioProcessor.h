@@ -3,6 +3,7 @@
 #include "dsp/Analyser.h"
 #include "dsp/Compressor.h"
 #include "dsp/EqBandDisplay.h"
+#include "dsp/SampleDelay.h"
 #include "dsp/Saturator.h"
 #include "processor/BroadcastRelay.h"
 #include "processor/GoniometerStore.h"
@@ -33,6 +34,8 @@ public:
     void releaseResources() override;
     using juce::AudioProcessor::processBlock;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    using juce::AudioProcessor::processBlockBypassed;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
 
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
@@ -41,6 +44,10 @@ public:
 
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
+
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+    // Hosts that render faster than real time may say so here instead of preparing again.
+    void setNonRealtime (bool isNonRealtime) noexcept override;
 
     int getNumPrograms() override;
     int getCurrentProgram() override;
@@ -52,6 +59,8 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    // A mono bus delays less than a stereo one; hosts may change the layout after preparing.
+    void numChannelsChanged() override;
 
     //==============================================================================
     void parameterChanged (const juce::String& parameterID, float newValue) override;
@@ -93,6 +102,9 @@ public:
     // Chooses the oversampling factor for both saturators and reports the latency.
     void applyOversamplingChoice();
     int chooseOversamplingFactor() const;
+    // What the strip delays by at a factor: both saturators' oversamplers in stereo, the first
+    // one's alone on a mono bus, where the second never runs.
+    int latencyForFactor (int factor) const;
 
     // Message thread: the largest sample since the previous call (0 when nothing came), per feed.
     float takeMeterPeakMid() noexcept { return meterPeakMid.take(); }
@@ -132,6 +144,10 @@ public:
         midCompressorBypassRamp, sideCompressorBypassRamp, midSoloGainRamp, sideSoloGainRamp;
 
     juce::AudioBuffer<float> dryBuffer, preMidBuffer, preSideBuffer, analyserFeedMid, analyserFeedSide;
+    // Each sample's solo gain of channel 0 and channel 1, from the second pass for the third.
+    juce::AudioBuffer<float> soloGains;
+    // Delays the global bypass's dry copy by as much as the drive stage delays the processed signal.
+    SampleDelay globalBypassDelay;
 
     // Only the audio thread (or prepareToPlay, which never runs beside it) installs coefficients, so
     // the filters need no lock of their own.
@@ -191,6 +207,7 @@ private:
     void createSmoothers();
     void stopAnalysers();
     void prepareSignalChain (double newSampleRate, int maximumExpectedSamplesPerBlock);
+    void processWholeBlock (juce::AudioBuffer<float>& buffer);
     void processSubBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
     void controlTick();
     void applyPendingRequests();
@@ -224,6 +241,14 @@ private:
     std::array<std::atomic<bool>, EqBands::numBands> bandAudioUpdateRequested{};
     std::array<std::atomic<bool>, EqBands::numBands> bandDisplayOutdated{};
     std::atomic<bool> smoothingResetRequested{ false };
+    // Set by the audio thread when the host bypasses the plug-in with its own switch.
+    bool hostBypassed = false;
+
+    // The targets of the two solo gains for the raw "paramSoloMid" and "paramSoloSide": the soloed
+    // channels play; with no solo, or both, both channels play.
+    static std::pair<float, float> soloGainTargets (float soloMidValue, float soloSideValue) noexcept;
+
+    juce::AudioProcessorParameter* globalBypassParameter = nullptr;
 
     // The smoothed values the second and third passes use, captured at each control tick of the
     // first pass: by the time those passes run, the smoothers already stand at the block's last

@@ -82,16 +82,12 @@ void MoxduovexAudioProcessor::parameterChanged (const juce::String& parameterID,
         setRamp (midCompressorBypass, newValue);
     else if (parameterID == bypassSideCompressor)
         setRamp (sideCompressorBypass, newValue);
-    else if (parameterID == soloMid)
+    else if (parameterID == soloMid || parameterID == soloSide)
     {
-        // The solo switched last decides: it forces its own channel to full level.
-        setRamp (midSoloGain, 1.0f);
-        setRamp (sideSoloGain, 1.0f - newValue);
-    }
-    else if (parameterID == soloSide)
-    {
-        setRamp (sideSoloGain, 1.0f);
-        setRamp (midSoloGain, 1.0f - newValue);
+        const auto targets = parameterID == soloMid ? soloGainTargets (newValue, raw (soloSideIndex))
+                                                    : soloGainTargets (raw (soloMidIndex), newValue);
+        setRamp (midSoloGain, targets.first);
+        setRamp (sideSoloGain, targets.second);
     }
     else if (parameterID == oversampling)
         applyOversamplingChoice();
@@ -121,12 +117,44 @@ int MoxduovexAudioProcessor::chooseOversamplingFactor() const
     return ::chooseOversamplingFactor (raw (oversamplingIndex), raw (offlineQualityIndex), isNonRealtime());
 }
 
+std::pair<float, float> MoxduovexAudioProcessor::soloGainTargets (float soloMidValue, float soloSideValue) noexcept
+{
+    const bool midSoloed = soloMidValue >= 0.5f;
+    const bool sideSoloed = soloSideValue >= 0.5f;
+    return { midSoloed || !sideSoloed ? 1.0f : 0.0f, sideSoloed || !midSoloed ? 1.0f : 0.0f };
+}
+
+int MoxduovexAudioProcessor::latencyForFactor (int factor) const
+{
+    if (getTotalNumOutputChannels() < 2)
+        return juce::roundToInt (midSaturator.getLatencyForFactor (factor));
+
+    return Saturator::combinedLatencyInSamples (midSaturator, sideSaturator, factor);
+}
+
 void MoxduovexAudioProcessor::applyOversamplingChoice()
 {
     const auto factor = chooseOversamplingFactor();
     midSaturator.setRequestedFactor (factor);
     sideSaturator.setRequestedFactor (factor);
-    setLatencySamples (Saturator::combinedLatencyInSamples (midSaturator, sideSaturator, factor));
+    setLatencySamples (latencyForFactor (factor));
+}
+
+void MoxduovexAudioProcessor::numChannelsChanged()
+{
+    setLatencySamples (latencyForFactor (midSaturator.getRequestedFactor()));
+}
+
+void MoxduovexAudioProcessor::setNonRealtime (bool isNonRealtime) noexcept
+{
+    const auto changed = isNonRealtime != juce::AudioProcessor::isNonRealtime();
+    juce::AudioProcessor::setNonRealtime (isNonRealtime);
+
+    // Some wrappers (LV2's freewheeling) pass the flag before every block without preparing
+    // again, so a change has to choose the factor here for offline quality to take effect. The
+    // flag rarely changes; the choice only writes atomics and the latency.
+    if (changed)
+        applyOversamplingChoice();
 }
 
 void MoxduovexAudioProcessor::sendMessage (const char* message) { broadcastRelay.send (message); }

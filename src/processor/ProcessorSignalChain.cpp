@@ -100,6 +100,7 @@ void MoxduovexAudioProcessor::prepareSignalChain (double newSampleRate, int maxi
     preSideBuffer.setSize (1, maximumExpectedSamplesPerBlock);
     analyserFeedMid.setSize (1, maximumExpectedSamplesPerBlock);
     analyserFeedSide.setSize (1, maximumExpectedSamplesPerBlock);
+    soloGains.setSize (2, maximumExpectedSamplesPerBlock);
 
     // Whatever was requested before is covered by the full reset below.
     smoothingResetRequested.store (false);
@@ -122,7 +123,11 @@ void MoxduovexAudioProcessor::prepareSignalChain (double newSampleRate, int maxi
     const auto factor = chooseOversamplingFactor();
     midSaturator.prepare (maximumExpectedSamplesPerBlock, factor, newSampleRate, raw (midDriveIndex));
     sideSaturator.prepare (maximumExpectedSamplesPerBlock, factor, newSampleRate, raw (sideDriveIndex));
-    setLatencySamples (Saturator::combinedLatencyInSamples (midSaturator, sideSaturator, factor));
+    setLatencySamples (latencyForFactor (factor));
+
+    // The global bypass's dry signal waits as long as the processed one.
+    globalBypassDelay.prepare (inputChannels, Saturator::combinedLatencyInSamples (midSaturator, sideSaturator, 16),
+                               maximumExpectedSamplesPerBlock);
 
     goniometerStore.prepare (maximumExpectedSamplesPerBlock);
 }
@@ -150,11 +155,16 @@ void MoxduovexAudioProcessor::resetSmoothingState()
         appliedEqValues.set (index, value);
     }
 
-    const float rampValues[numRamps] = { raw (bypassGlobalIndex),         raw (bypassMidIndex),
-                                         raw (bypassSideIndex),           raw (bypassMidEQIndex),
-                                         raw (bypassSideEQIndex),         raw (bypassMidCompressorIndex),
-                                         raw (bypassSideCompressorIndex), 1.0f - raw (soloSideIndex),
-                                         1.0f - raw (soloMidIndex) };
+    const auto solo = soloGainTargets (raw (soloMidIndex), raw (soloSideIndex));
+    const float rampValues[numRamps] = { raw (bypassGlobalIndex),
+                                         raw (bypassMidIndex),
+                                         raw (bypassSideIndex),
+                                         raw (bypassMidEQIndex),
+                                         raw (bypassSideEQIndex),
+                                         raw (bypassMidCompressorIndex),
+                                         raw (bypassSideCompressorIndex),
+                                         solo.first,
+                                         solo.second };
 
     for (size_t i = 0; i < numRamps; ++i)
     {
@@ -182,7 +192,9 @@ void MoxduovexAudioProcessor::applyPendingRequests()
 
     for (size_t i = 0; i < numRamps; ++i)
     {
-        const auto target = rampTargets[i].load (std::memory_order_relaxed);
+        auto target = rampTargets[i].load (std::memory_order_relaxed);
+        if (i == globalBypass && hostBypassed)
+            target = 1.0f;
         if (target != ramps[i]->getTargetValue())
             ramps[i]->setTargetValue (target);
     }
@@ -212,6 +224,20 @@ void MoxduovexAudioProcessor::controlTick()
 //==============================================================================
 void MoxduovexAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    hostBypassed = false;
+    processWholeBlock (buffer);
+}
+
+// A host that bypasses the plug-in with its own switch (the LV2 "enabled" port) gets the global
+// bypass: the same crossfade, and the dry signal as late as the processed one would have been.
+void MoxduovexAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    hostBypassed = true;
+    processWholeBlock (buffer);
+}
+
+void MoxduovexAudioProcessor::processWholeBlock (juce::AudioBuffer<float>& buffer)
+{
     const juce::ScopedNoDenormals noDenormals;
 
     const auto numSamples = buffer.getNumSamples();
@@ -233,10 +259,25 @@ void MoxduovexAudioProcessor::processSubBlock (juce::AudioBuffer<float>& wholeBu
     const auto numOutputs = juce::jmin (wholeBuffer.getNumChannels(), getTotalNumOutputChannels());
     const bool stereo = numOutputs == 2 && wholeBuffer.getNumChannels() >= 2;
 
-    float* channelPointers[2] = { wholeBuffer.getWritePointer (0, startSample),
+    // One mode for the whole block: a change arriving meanwhile must not encode a sample one way
+    // and decode it the other.
+    const bool midSide = raw (modeIndex) < 0.5f;
+
+    auto* preMid = preMidBuffer.getWritePointer (0);
+    auto* preSide = preSideBuffer.getWritePointer (0);
+    auto* feedMid = analyserFeedMid.getWritePointer (0);
+    auto* feedSide = analyserFeedSide.getWritePointer (0);
+    auto* soloMid = soloGains.getWritePointer (0);
+    auto* soloSide = soloGains.getWritePointer (1);
+
+    // The drive stage's view of the block: the two processing channels and, in stereo, the dry
+    // copies the channel bypass blends in, which ride through the oversampling filters unshaped so
+    // that they stay aligned with the processed channels, phase included.
+    float* channelPointers[4] = { wholeBuffer.getWritePointer (0, startSample),
                                   stereo ? wholeBuffer.getWritePointer (1, startSample)
-                                         : wholeBuffer.getWritePointer (0, startSample) };
-    juce::AudioBuffer<float> buffer (channelPointers, stereo ? 2 : 1, n);
+                                         : wholeBuffer.getWritePointer (0, startSample),
+                                  preMid, preSide };
+    juce::AudioBuffer<float> buffer (channelPointers, stereo ? 4 : 1, n);
     float* const ch0 = channelPointers[0];
     float* const ch1 = channelPointers[1];
 
@@ -246,10 +287,17 @@ void MoxduovexAudioProcessor::processSubBlock (juce::AudioBuffer<float>& wholeBu
 
     applyPendingRequests();
 
-    auto* preMid = preMidBuffer.getWritePointer (0);
-    auto* preSide = preSideBuffer.getWritePointer (0);
-    auto* feedMid = analyserFeedMid.getWritePointer (0);
-    auto* feedSide = analyserFeedSide.getWritePointer (0);
+    // The factors of this block decide how late the processed signal comes out; the global
+    // bypass's dry copy waits as long.
+    midSaturator.switchToRequestedFactor();
+    auto processedDelay = midSaturator.getLatencyForFactor (midSaturator.getCurrentFactor());
+    if (stereo)
+    {
+        sideSaturator.switchToRequestedFactor();
+        processedDelay += sideSaturator.getLatencyForFactor (sideSaturator.getCurrentFactor());
+    }
+    globalBypassDelay.setDelay (juce::roundToInt (processedDelay));
+    globalBypassDelay.process (dryBuffer.getArrayOfWritePointers(), numInputs, n);
 
     const bool midEqBandBypassed[4] = { raw (firstEqParameterIndex + 4) >= 0.5f,
                                         raw (firstEqParameterIndex + 1 * parametersPerBand + 4) >= 0.5f,
@@ -288,8 +336,6 @@ void MoxduovexAudioProcessor::processSubBlock (juce::AudioBuffer<float>& wholeBu
                                                                smoothed (leftPanIndex),
                                                                smoothed (rightPanIndex) };
         }
-
-        const bool midSide = raw (modeIndex) < 0.5f;
 
         if (stereo)
         {
@@ -353,7 +399,8 @@ void MoxduovexAudioProcessor::processSubBlock (juce::AudioBuffer<float>& wholeBu
         }
     }
 
-    // Drive, block-wise. Each saturator's oversampler runs over both channels (see Saturator).
+    // Drive, block-wise. Each saturator's oversampler runs over every channel of the view (see
+    // Saturator).
     midSaturator.setDrive (raw (midDriveIndex));
     midSaturator.process (buffer, 0);
     if (stereo)
@@ -362,28 +409,31 @@ void MoxduovexAudioProcessor::processSubBlock (juce::AudioBuffer<float>& wholeBu
         sideSaturator.process (buffer, 1);
     }
 
-    // Second pass: output gain, solo, level taps before the pan.
+    // Second pass: output gain, solo, level taps before the pan. The solo gains are kept per
+    // sample: the channel bypass fades its dry copy with them too.
     float peakMid = 0.0f, peakSide = 0.0f;
     for (int i = 0; i < n; ++i)
     {
         const auto& tick = laterPassValues[(size_t)(i / controlInterval)];
 
         ch0[i] *= tick.midOutGain;
-        if (const auto solo = midSoloGainRamp.getNextValue(); solo != 1.0f)
-            ch0[i] *= solo;
+        soloMid[i] = midSoloGainRamp.getNextValue();
+        if (soloMid[i] != 1.0f)
+            ch0[i] *= soloMid[i];
 
         if (stereo)
         {
             ch1[i] *= tick.sideOutGain;
-            if (const auto solo = sideSoloGainRamp.getNextValue(); solo != 1.0f)
-                ch1[i] *= solo;
+            soloSide[i] = sideSoloGainRamp.getNextValue();
+            if (soloSide[i] != 1.0f)
+                ch1[i] *= soloSide[i];
         }
 
-        const bool leftRight = raw (modeIndex) >= 0.5f;
+        // The M and S meters read Mid and Side in both modes, scaled as the M-S matrix scales them.
         const auto a = ch0[i];
         const auto b = ch1[i];
-        peakMid = juce::jmax (peakMid, leftRight ? a + b : a);
-        peakSide = juce::jmax (peakSide, leftRight ? a - b : b);
+        peakMid = juce::jmax (peakMid, midSide ? a : 0.5f * (a + b));
+        peakSide = juce::jmax (peakSide, midSide ? b : 0.5f * (a - b));
     }
     meterPeakMid.raiseTo (peakMid);
     meterPeakSide.raiseTo (peakSide);
@@ -398,25 +448,26 @@ void MoxduovexAudioProcessor::processSubBlock (juce::AudioBuffer<float>& wholeBu
         if (stereo)
         {
             const auto& tick = laterPassValues[(size_t)(i / controlInterval)];
-            const bool midSide = raw (modeIndex) < 0.5f;
             auto c = midSide ? PanLaw::panMidSide (ch0[i], ch1[i], tick.midPan, tick.sidePan)
                              : PanLaw::panLeftRight (ch0[i], ch1[i], tick.leftPan, tick.rightPan);
 
-            if (midSoloGainRamp.getCurrentValue() != 0.0f)
+            if (soloMid[i] != 0.0f)
             {
                 if (const auto v = midBypassRamp.getNextValue(); v != 0.0f)
                 {
-                    c.channel0Left = (1.0f - v) * c.channel0Left + v * preMid[i];
-                    c.channel0Right = (1.0f - v) * c.channel0Right + (midSide ? v * preMid[i] : 0.0f);
+                    const auto dry = v * soloMid[i] * preMid[i];
+                    c.channel0Left = (1.0f - v) * c.channel0Left + dry;
+                    c.channel0Right = (1.0f - v) * c.channel0Right + (midSide ? dry : 0.0f);
                 }
             }
 
-            if (sideSoloGainRamp.getCurrentValue() != 0.0f)
+            if (soloSide[i] != 0.0f)
             {
                 if (const auto v = sideBypassRamp.getNextValue(); v != 0.0f)
                 {
-                    c.channel1Left = (1.0f - v) * c.channel1Left + (midSide ? v * preSide[i] : 0.0f);
-                    c.channel1Right = (1.0f - v) * c.channel1Right + v * preSide[i];
+                    const auto dry = v * soloSide[i] * preSide[i];
+                    c.channel1Left = (1.0f - v) * c.channel1Left + (midSide ? dry : 0.0f);
+                    c.channel1Right = (1.0f - v) * c.channel1Right + dry;
                 }
             }
 
@@ -471,4 +522,5 @@ void MoxduovexAudioProcessor::recoverFromNonFiniteBlock() noexcept
     sideCompressor.reset();
     midSaturator.reset();
     sideSaturator.reset();
+    globalBypassDelay.reset();
 }

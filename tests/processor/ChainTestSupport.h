@@ -195,4 +195,43 @@ inline bool allFinite (const juce::AudioBuffer<float>& buffer)
                 return false;
     return true;
 }
+// Enough going on in both channels that a processed sample never equals its input by chance.
+inline const Settings busyStrip = {
+    { "paramMidInGain", 6.0f },
+    { "paramSideInGain", -4.0f },
+    { "paramMidEQBand2Gain", 9.0f },
+    { "paramSideEQBand3Gain", -7.0f },
+    { "paramMidCompressorThreshold", 20.0f },
+    { "paramMidCompressorRatio", 4.0f },
+    { "paramSideCompressorThreshold", 12.0f },
+    { "paramSideCompressorRatio", 3.0f },
+    { "paramMidDrive", 6.0f },
+    { "paramSideDrive", 3.0f },
+    { "paramMidOutGain", -3.0f },
+};
+
+// Length of the 25 ms crossfades at a rate.
+inline int rampSamplesAt (double rate) { return (int)std::floor (0.025 * rate); }
+
+inline void encodeMidSide (juce::AudioBuffer<float>& buffer)
+{
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        const auto left = buffer.getSample (0, i);
+        const auto right = buffer.getSample (1, i);
+        buffer.setSample (0, i, 0.5f * (left + right));
+        buffer.setSample (1, i, 0.5f * (left - right));
+    }
+}
+
+inline void decodeMidSide (juce::AudioBuffer<float>& buffer)
+{
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        const auto mid = buffer.getSample (0, i);
+        const auto side = buffer.getSample (1, i);
+        buffer.setSample (0, i, mid + side);
+        buffer.setSample (1, i, mid - side);
+    }
+}
 } // namespace ChainTest

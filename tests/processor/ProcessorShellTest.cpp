@@ -26,16 +26,18 @@ TEST (ProcessorShell, IdentityAndFixedAnswers)
     EXPECT_FALSE (processor.producesMidi());
     EXPECT_FALSE (processor.isMidiEffect());
     EXPECT_TRUE (processor.hasEditor());
-    EXPECT_EQ (processor.getBypassParameter(), nullptr);
     EXPECT_FALSE (processor.supportsDoublePrecisionProcessing());
 
-    // One empty program, which cannot be switched or renamed.
+    // Hosts' bypass buttons drive the global bypass rather than a second one the wrapper adds.
+    EXPECT_EQ (processor.getBypassParameter(), processor.parameters.getParameter ("paramBypassGlobal"));
+
+    // One program, "Default" (validators expect a name), which cannot be switched or renamed.
     EXPECT_EQ (processor.getNumPrograms(), 1);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
     processor.setCurrentProgram (3);
     processor.changeProgramName (0, "Renamed");
     EXPECT_EQ (processor.getCurrentProgram(), 0);
-    EXPECT_EQ (processor.getProgramName (0), "");
+    EXPECT_EQ (processor.getProgramName (0), "Default");
 }
 
 TEST (ProcessorShell, BusesAreStereoByDefault)

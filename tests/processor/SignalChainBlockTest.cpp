@@ -1,0 +1,248 @@
+// The whole strip: block sizes, latency and extreme settings.
+
+#include "ChainTestSupport.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+using namespace ChainTest;
+
+TEST (SignalChain, OneSampleBlocksMakeEverySampleAControlTick)
+{
+    // Steady settings: the block length does not change the result.
+    PreparedChain whole (48000.0, 512, busyStrip);
+    PreparedChain single (48000.0, 512, busyStrip);
+    for (auto* chain : { &whole, &single })
+        chain->set ("paramOversampling", 2.0f);
+
+    const auto input = programme (2, 3000);
+    auto expected = input;
+    auto output = input;
+    whole.process (expected, 512);
+    single.process (output, 1);
+
+    for (int channel = 0; channel < 2; ++channel)
+        EXPECT_LT (maxDifference (output, expected, channel), 1.0e-6f) << channel;
+
+    // A change glides one smoother step per sample: at 48 kHz 85 steps, so 85 samples.
+    auto& processor = single.processor;
+    const auto index = indexOf (processor, "paramMidInGain");
+    const int steps = (int)std::floor (0.1 / 56 * 48000.0);
+    const auto start = processor.smoothedValues[index];
+    ASSERT_EQ (start, 6.0f);
+    single.set ("paramMidInGain", -12.0f);
+
+    auto oneSample = programme (2, steps);
+    for (int k = 1; k <= steps; ++k)
+    {
+        single.process (oneSample, 1, k - 1, k);
+        const auto value = processor.smoothedValues[index];
+        EXPECT_NEAR (value, start + (-12.0f - start) * (float)k / (float)steps, 1.0e-4f) << k;
+        if (k < steps)
+        {
+            EXPECT_NE (value, -12.0f) << k;
+        }
+    }
+    EXPECT_EQ (processor.smoothedValues[index], -12.0f);
+}
+
+TEST (SignalChain, BlocksLongerThanPreparedAreProcessedInAnnouncedPortions)
+{
+    // Announced 64, sent 640: the result is that of ten blocks of 64, including where the control
+    // ticks fall while a change glides, and at a factor whose buffers hold 64 samples.
+    constexpr int announced = 64;
+    PreparedChain oversized (48000.0, announced, busyStrip);
+    PreparedChain regular (48000.0, announced, busyStrip);
+    for (auto* chain : { &oversized, &regular })
+    {
+        chain->set ("paramOversampling", 3.0f);
+        chain->set ("paramSideOutGain", 8.0f);
+    }
+
+    const auto input = programme (2, 640 * 12);
+    auto output = input;
+    auto expected = input;
+    oversized.process (output, 640);
+    regular.process (expected, announced);
+
+    EXPECT_TRUE (allFinite (output));
+    for (int channel = 0; channel < 2; ++channel)
+        EXPECT_EQ (firstMismatch (output.getReadPointer (channel), expected.getReadPointer (channel), 0,
+                                  input.getNumSamples()),
+                   -1)
+            << channel;
+}
+
+TEST (SignalChain, ReportedLatencyIsWhereAnImpulseComesOutOnStereoAndMonoBuses)
+{
+    // The framework's half-band stages have fractional latencies. In stereo both saturators'
+    // oversamplers delay both channels, so the sum is rounded once; on a mono bus only the first
+    // saturator runs, and a host that compensated for two would play the track early.
+    constexpr int impulseAt = 100;
+
+    for (const bool mono : { false, true })
+        for (int choice = 0; choice <= 4; ++choice)
+        {
+            SCOPED_TRACE (testing::Message() << (mono ? "mono" : "stereo") << ", choice " << choice);
+            PreparedChain chain (48000.0, 512, { { "paramOversampling", (float)choice } }, mono);
+
+            int expected = 0;
+            if (choice > 0)
+            {
+                juce::dsp::Oversampling<float> oversampler (
+                    2, (size_t)choice, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, false);
+                oversampler.initProcessing (512);
+                expected = juce::roundToInt ((mono ? 1.0f : 2.0f) * oversampler.getLatencyInSamples());
+            }
+
+            EXPECT_EQ (chain.processor.getLatencySamples(), expected);
+
+            const int numChannels = mono ? 1 : 2;
+            juce::AudioBuffer<float> buffer (numChannels, 1024);
+            buffer.clear();
+            for (int channel = 0; channel < numChannels; ++channel)
+                buffer.setSample (channel, impulseAt, 0.5f);
+            chain.process (buffer);
+
+            const auto* left = buffer.getReadPointer (0);
+            const auto peak = (int)(std::max_element (left, left + 1024,
+                                                      [] (float a, float b) { return std::abs (a) < std::abs (b); }) -
+                                    left);
+            EXPECT_NEAR (peak - impulseAt, expected, 1);
+        }
+}
+
+TEST (SignalChain, OfflineQualityFollowsTheHostsOfflineFlagWithoutANewPreparation)
+{
+    // Some hosts (LV2 freewheeling) only flip the offline flag, before every block, and never
+    // prepare again; "Best" must still take effect for the export and end with it.
+    PreparedChain chain (48000.0, 512, { { "paramOversampling", 1.0f }, { "paramOfflineQuality", 1.0f } });
+    const int latencyAt2x = chain.processor.getLatencySamples();
+
+    juce::dsp::Oversampling<float> oversampler (4, 4, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
+                                                false);
+    oversampler.initProcessing (512);
+    const int latencyAt16x = juce::roundToInt (2.0f * oversampler.getLatencyInSamples());
+    ASSERT_NE (latencyAt2x, latencyAt16x);
+
+    auto buffer = programme (2, 512);
+    for (const bool offline : { true, true, false, false })
+    {
+        chain.processor.setNonRealtime (offline);
+        chain.process (buffer);
+        EXPECT_EQ (chain.processor.getLatencySamples(), offline ? latencyAt16x : latencyAt2x);
+        EXPECT_EQ (chain.processor.midSaturator.getCurrentFactor(), offline ? 16 : 2);
+        EXPECT_EQ (chain.processor.sideSaturator.getCurrentFactor(), offline ? 16 : 2);
+    }
+}
+
+TEST (SignalChain, AModeChangeDuringABlockNeverMixesEncodeAndDecode)
+{
+    // Another thread flips the mode while blocks run. A hard-left input comes out on the left in
+    // both modes, the right output carrying at most the drive stage's small leak; a sample encoded
+    // as Mid and Side and decoded as Left and Right (or the other way round) would put half or
+    // all of it on the right.
+    PreparedChain chain (48000.0, 256);
+    auto buffer = sine (2, 256, 1000.0, 48000.0, 0.5f);
+
+    std::atomic<bool> stop{ false };
+    std::atomic<int> flips{ 0 };
+    std::thread flipper (
+        [&]
+        {
+            for (int i = 0; !stop; ++i, ++flips)
+                setRaw (chain.processor, "paramMode", (float)(i % 2));
+        });
+
+    while (flips < 2)
+        std::this_thread::yield();
+
+    float worstRight = 0.0f;
+    for (int block = 0; block < 4000; ++block)
+    {
+        auto input = sine (2, 256, 1000.0, 48000.0, 0.5f);
+        input.clear (1, 0, 256);
+        buffer.makeCopyOf (input, true);
+        chain.process (buffer);
+        if (block > 20)
+            worstRight = juce::jmax (worstRight, buffer.getMagnitude (1, 0, 256));
+    }
+
+    stop = true;
+    flipper.join();
+
+    EXPECT_LT (worstRight, 0.1f);
+}
+
+TEST (SignalChain, ExtremeSettingsKeepTheOutputFinite)
+{
+    // Every gain at its top, the hardest compression or none at all, the widest filters at the
+    // ends of the range, full drive at 16x, a full-scale input: loud, but never NaN or infinite.
+    const Settings everythingUp = {
+        { "paramMidInGain", 24.0f },
+        { "paramSideInGain", 24.0f },
+        { "paramMidCompressorMakeup", 24.0f },
+        { "paramSideCompressorMakeup", 24.0f },
+        { "paramMidOutGain", 24.0f },
+        { "paramSideOutGain", 24.0f },
+        { "paramMidDrive", 10.0f },
+        { "paramSideDrive", 10.0f },
+        { "paramOversampling", 4.0f },
+    };
+
+    struct Corner
+    {
+        const char* name;
+        int bandType;
+        float bandFreq;
+        float bandQ;
+        float ratio;
+        float threshold;
+    };
+
+    const Corner corners[] = {
+        { "peaks at 10 kHz, Q 12, hard compression", EqBands::peak, 0.88f, 12.0f, 20.0f, 60.0f },
+        { "peaks at 10 kHz, Q 12, no compression", EqBands::peak, 0.88f, 12.0f, 1.0f, 0.0f },
+        { "shelves, widest Q, no compression", EqBands::highShelf, 0.9f, 0.2f, 1.0f, 0.0f },
+        { "high pass at 20 kHz, Q 12", EqBands::highPass, 1.0f, 12.0f, 20.0f, 60.0f },
+        { "low pass at 20 Hz, Q 12", EqBands::lowPass, 0.0f, 12.0f, 20.0f, 60.0f },
+    };
+
+    for (const double rate : { 44100.0, 192000.0 })
+    {
+        for (const auto& corner : corners)
+        {
+            PreparedChain chain (rate, 512, everythingUp);
+
+            for (const auto& band : chain.processor.eqBandDisplays)
+            {
+                const auto prefix = "param" + band.name;
+                chain.set (prefix + "Type", (float)corner.bandType);
+                chain.set (prefix + "Freq", corner.bandFreq);
+                chain.set (prefix + "Q", corner.bandQ);
+                chain.set (prefix + "Gain", 12.0f);
+            }
+
+            for (const auto* channel : { "Mid", "Side" })
+            {
+                chain.set (juce::String ("param") + channel + "CompressorRatio", corner.ratio);
+                chain.set (juce::String ("param") + channel + "CompressorThreshold", corner.threshold);
+                chain.set (juce::String ("param") + channel + "CompressorKnee", 20.0f);
+                chain.set (juce::String ("param") + channel + "CompressorAttack", 1.0f);
+            }
+
+            auto buffer = programme (2, chain.samplesFor (0.25), 1.0f, 3);
+            // Full-scale clicks as well as programme.
+            for (int i = 0; i < buffer.getNumSamples(); i += 997)
+                buffer.setSample (0, i, i % 2 == 0 ? 1.0f : -1.0f);
+
+            chain.process (buffer, 480);
+            EXPECT_TRUE (allFinite (buffer)) << corner.name << " at " << rate;
+        }
+    }
+}
