@@ -4,8 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+#include <lilv/lilv.h>
+
+#include <algorithm>
 #include <cmath>
+#include <complex>
 #include <map>
+#include <vector>
 
 namespace
 {
@@ -22,7 +29,322 @@ std::unique_ptr<Lv2Host> loadPlugin (int blockSize = 256)
     EXPECT_NE (host, nullptr) << error;
     return host;
 }
+// The bundle's description as lilv reads it, for the checks hosts and linters make.
+struct Description
+{
+    Description()
+    {
+        std::string path = MOXDUOVEX_LV2_BUNDLE;
+        path += "/";
+        LilvNode* bundle = lilv_new_file_uri (world, nullptr, path.c_str());
+        lilv_world_load_bundle (world, bundle);
+        lilv_node_free (bundle);
+        LilvNode* uri = lilv_new_uri (world, MOXDUOVEX_LV2_URI);
+        plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri);
+        lilv_node_free (uri);
+        if (plugin != nullptr)
+            lilv_plugin_get_num_ports (plugin); // loads the data files
+    }
+
+    ~Description() { lilv_world_free (world); }
+
+    // Every object of subject's predicate.
+    std::vector<const LilvNode*> objects (const LilvNode* subject, const char* predicateUri)
+    {
+        LilvNode* predicate = lilv_new_uri (world, predicateUri);
+        LilvNodes* found = lilv_world_find_nodes (world, subject, predicate, nullptr);
+        lilv_node_free (predicate);
+        keep.push_back (found);
+        std::vector<const LilvNode*> result;
+        LILV_FOREACH (nodes, i, found)
+        result.push_back (lilv_nodes_get (found, i));
+        return result;
+    }
+
+    const LilvNode* parameterNode (const std::string& id)
+    {
+        nodes.push_back (lilv_new_uri (world, (std::string (MOXDUOVEX_LV2_URI) + ":" + id).c_str()));
+        return nodes.back();
+    }
+
+    Description (const Description&) = delete;
+    Description& operator= (const Description&) = delete;
+
+    LilvWorld* world = lilv_world_new();
+    const LilvPlugin* plugin = nullptr;
+    std::vector<LilvNodes*> keep;
+    std::vector<LilvNode*> nodes;
+};
+
+double amplitudeAt (const std::vector<float>& samples, double frequency, double rate)
+{
+    std::complex<double> sum;
+    for (size_t i = 0; i < samples.size(); ++i)
+        sum += (double)samples[i] * std::polar (1.0, -6.283185307179586 * frequency * (double)i / rate);
+    return 2.0 * std::abs (sum) / (double)samples.size();
+}
+
+// Runs stereo blocks of 256 through the host: the input from a function of the sample index and
+// channel, the outputs kept from sample `from` on.
+struct Run
+{
+    std::vector<float> left, right;
+};
+
+template <typename Input>
+Run run (Lv2Host& host, int numSamples, Input&& input, int from = 0)
+{
+    constexpr int blockSize = 256;
+    std::vector<float> inLeft (blockSize), inRight (blockSize), outLeft (blockSize), outRight (blockSize);
+    const float* inputs[] = { inLeft.data(), inRight.data() };
+    float* outputs[] = { outLeft.data(), outRight.data() };
+    Run result;
+
+    for (int start = 0; start < numSamples; start += blockSize)
+    {
+        for (int i = 0; i < blockSize; ++i)
+        {
+            inLeft[(size_t)i] = input (start + i, 0);
+            inRight[(size_t)i] = input (start + i, 1);
+        }
+        host.process (inputs, outputs, blockSize);
+        for (int i = 0; i < blockSize; ++i)
+            if (start + i >= from)
+            {
+                result.left.push_back (outLeft[(size_t)i]);
+                result.right.push_back (outRight[(size_t)i]);
+            }
+    }
+    return result;
+}
+
+float sineAt (double frequency, int index, float amplitude = 0.5f)
+{
+    return amplitude * (float)std::sin (6.283185307179586 * frequency * index / 48000.0);
+}
 } // namespace
+
+TEST (Lv2Bundle, DescribesItselfAsAnEqualiserAndDynamicsWithALicenceAndDecimalRanges)
+{
+    Description description;
+    ASSERT_NE (description.plugin, nullptr);
+    const auto* pluginUri = lilv_plugin_get_uri (description.plugin);
+
+    std::vector<std::string> classes;
+    for (const auto* node : description.objects (pluginUri, LILV_NS_RDF "type"))
+        classes.emplace_back (lilv_node_as_uri (node));
+    for (const auto* expected : { LILV_NS_LV2 "EQPlugin", LILV_NS_LV2 "DynamicsPlugin" })
+        EXPECT_NE (std::find (classes.begin(), classes.end(), expected), classes.end()) << expected;
+
+    EXPECT_EQ (description.objects (pluginUri, LILV_NS_DOAP "license").size(), 1u);
+
+    // Parameters are floats: ranges, defaults and scale point values are written as decimals.
+    for (const auto& definition : ParameterLayout::makeSpecs (EqBands::makeDefaultBands()))
+    {
+        SCOPED_TRACE (definition.id.toStdString());
+        const auto* parameter = description.parameterNode (definition.id.toStdString());
+        for (const auto* predicate : { LILV_NS_LV2 "minimum", LILV_NS_LV2 "maximum", LILV_NS_LV2 "default" })
+        {
+            const auto values = description.objects (parameter, predicate);
+            ASSERT_EQ (values.size(), 1u) << predicate;
+            EXPECT_TRUE (lilv_node_is_float (values[0])) << predicate << " " << lilv_node_as_string (values[0]);
+        }
+    }
+}
+
+TEST (Lv2Bundle, EveryLabelledChoiceSetsTheChoiceItNames)
+{
+    // A host that offers a choice's labels sends the value written beside the label. The values are
+    // in the parameter's own units; normalised ones (0.25 for "2x") would select the wrong choice.
+    Description description;
+    ASSERT_NE (description.plugin, nullptr);
+
+    const auto labelledValues = [&] (const std::string& id)
+    {
+        std::map<std::string, float> result;
+        for (const auto* point : description.objects (description.parameterNode (id), LILV_NS_LV2 "scalePoint"))
+        {
+            const auto labels = description.objects (point, LILV_NS_RDFS "label");
+            const auto values = description.objects (point, LILV_NS_RDF "value");
+            if (labels.size() == 1 && values.size() == 1)
+                result[lilv_node_as_string (labels[0])] = lilv_node_as_float (values[0]);
+        }
+        return result;
+    };
+
+    // Each factor has its own latency: the sum of the two oversamplers', rounded once.
+    const auto oversampling = labelledValues ("paramOversampling");
+    ASSERT_EQ (oversampling.size(), 5u);
+    for (const auto& [label, stages] : { std::pair{ "1x", 0 }, std::pair{ "2x", 1 }, std::pair{ "4x", 2 },
+                                         std::pair{ "8x", 3 }, std::pair{ "16x", 4 } })
+    {
+        auto host = loadPlugin (256);
+        ASSERT_NE (host, nullptr);
+        ASSERT_EQ (oversampling.count (label), 1u) << label;
+        host->set ("paramOversampling", oversampling.at (label));
+        host->activate();
+        run (*host, 256, [] (int, int) { return 0.0f; });
+
+        float expected = 0.0f;
+        if (stages > 0)
+        {
+            juce::dsp::Oversampling<float> oversampler (
+                2, (size_t)stages, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, false);
+            oversampler.initProcessing (256);
+            expected = (float)juce::roundToInt (2.0f * oversampler.getLatencyInSamples());
+        }
+        EXPECT_EQ (host->getReportedLatency(), expected) << label;
+    }
+
+    // Band 4 of the left channel (L-R mode) at 12 kHz, +12 dB: each type has its own response at
+    // 1 kHz and 20 kHz.
+    struct Response
+    {
+        double at1k, at20k;
+    };
+    const auto responseOf = [&] (float typeValue)
+    {
+        auto host = loadPlugin (256);
+        host->set ("paramMode", 1.0f);
+        host->set ("paramMidEQBand4Gain", 12.0f);
+        host->set ("paramMidEQBand4Type", typeValue);
+        host->activate();
+        Response response{};
+        for (const double frequency : { 1000.0, 20000.0 })
+        {
+            const auto out = run (
+                *host, 9600, [&] (int i, int channel) { return channel == 0 ? sineAt (frequency, i, 0.1f) : 0.0f; },
+                4800);
+            const auto gain = juce::Decibels::gainToDecibels (amplitudeAt (out.left, frequency, 48000.0) / 0.1);
+            (frequency < 2000.0 ? response.at1k : response.at20k) = gain;
+        }
+        return response;
+    };
+
+    const auto types = labelledValues ("paramMidEQBand4Type");
+    ASSERT_EQ (types.size(), 5u);
+    for (const auto& [label, value] : types)
+    {
+        SCOPED_TRACE (label);
+        const auto r = responseOf (value);
+        if (label == "High Pass")
+        {
+            EXPECT_LT (r.at1k, -30.0);
+            EXPECT_NEAR (r.at20k, 0.0, 3.0);
+        }
+        else if (label == "Low Shelf")
+        {
+            EXPECT_NEAR (r.at1k, 12.0, 1.0);
+            EXPECT_NEAR (r.at20k, 0.0, 1.0);
+        }
+        else if (label == "Peak")
+        {
+            EXPECT_NEAR (r.at1k, 0.0, 1.0);
+            EXPECT_LT (r.at20k, 6.0);
+        }
+        else if (label == "High Shelf")
+        {
+            EXPECT_NEAR (r.at1k, 0.0, 1.0);
+            EXPECT_NEAR (r.at20k, 12.0, 1.0);
+        }
+        else if (label == "Low Pass")
+        {
+            EXPECT_NEAR (r.at1k, 0.0, 1.0);
+            EXPECT_LT (r.at20k, -12.0);
+        }
+        else
+        {
+            ADD_FAILURE() << "unexpected label";
+        }
+    }
+}
+
+TEST (Lv2Bundle, FreewheelingRendersAtBestQualityAndEndsWithIt)
+{
+    // LV2 hosts export by freewheeling: the wrapper only passes the flag on, it never prepares
+    // again. "Offline Oversampling Quality: Best" must still take the factor to 16x for it.
+    auto host = loadPlugin (256);
+    ASSERT_NE (host, nullptr);
+    host->set ("paramOversampling", 1.0f);
+    host->set ("paramOfflineQuality", 1.0f);
+    host->activate();
+
+    const auto latencyWith = [&] (float freeWheeling)
+    {
+        EXPECT_TRUE (host->set ("freeWheeling", freeWheeling));
+        run (*host, 512, [] (int i, int) { return sineAt (440.0, i); });
+        return host->getReportedLatency();
+    };
+
+    const auto realtime = latencyWith (0.0f);
+    const auto freewheeling = latencyWith (1.0f);
+    EXPECT_GT (realtime, 0.0f);
+    EXPECT_GT (freewheeling, realtime);
+    EXPECT_EQ (latencyWith (0.0f), realtime);
+}
+
+TEST (Lv2Bundle, EnabledPortBypassesToTheInputDelayedByTheLatency)
+{
+    // The host's own bypass (the "enabled" port) crossfades to the input, which comes out as late
+    // as the processed signal would: a host compensating the reported latency keeps the bypassed
+    // track in time. The plug-in's own bypass switch keeps working beside it.
+    auto host = loadPlugin (256);
+    ASSERT_NE (host, nullptr);
+    host->set ("paramOversampling", 4.0f);
+    host->set ("paramMidInGain", 9.0f);
+    host->set ("paramMidDrive", 6.0f);
+    host->activate();
+    const auto input = [] (int i, int channel) { return sineAt (channel == 0 ? 440.0 : 620.0, i); };
+    run (*host, 2560, input);
+    const auto latency = (int)host->getReportedLatency();
+    ASSERT_GT (latency, 0);
+
+    EXPECT_TRUE (host->set ("enabled", 0.0f));
+    const auto bypassed = run (
+        *host, 4096, [&] (int i, int channel) { return input (2560 + i, channel); }, 2048);
+    float worst = 0.0f;
+    for (size_t k = 0; k < bypassed.left.size(); ++k)
+    {
+        const auto i = 2560 + 2048 + (int)k - latency;
+        worst = std::max (
+            { worst, std::abs (bypassed.left[k] - input (i, 0)), std::abs (bypassed.right[k] - input (i, 1)) });
+    }
+    EXPECT_LT (worst, 1.0e-6f);
+
+    // Enabled again, and the plug-in's global bypass switched on instead: the same result.
+    EXPECT_TRUE (host->set ("enabled", 1.0f));
+    EXPECT_TRUE (host->set ("paramBypassGlobal", 1.0f));
+    const auto ownBypass = run (
+        *host, 4096, [&] (int i, int channel) { return input (6656 + i, channel); }, 2048);
+    worst = 0.0f;
+    for (size_t k = 0; k < ownBypass.left.size(); ++k)
+    {
+        const auto i = 6656 + 2048 + (int)k - latency;
+        worst = std::max (
+            { worst, std::abs (ownBypass.left[k] - input (i, 0)), std::abs (ownBypass.right[k] - input (i, 1)) });
+    }
+    EXPECT_LT (worst, 1.0e-6f);
+}
+
+TEST (Lv2Bundle, BypassedChannelStaysAlignedAt16x)
+{
+    // M-S mode, Mid bypassed, a hard-left 5 kHz sine: the right output must not leak more at 16x
+    // than at 1x, where only the drive stage's fixed shelf tells Mid from Side.
+    const auto leakAt = [] (float oversamplingChoice)
+    {
+        auto host = loadPlugin (256);
+        host->set ("paramBypassMid", 1.0f);
+        host->set ("paramOversampling", oversamplingChoice);
+        host->activate();
+        const auto out = run (
+            *host, 9728, [] (int i, int channel) { return channel == 0 ? sineAt (5000.0, i) : 0.0f; }, 4864);
+        return juce::Decibels::gainToDecibels (amplitudeAt (out.right, 5000.0, 48000.0) / 0.5, -200.0);
+    };
+
+    const auto at1x = leakAt (0.0f);
+    EXPECT_LT (at1x, -50.0);
+    EXPECT_LT (leakAt (4.0f), at1x + 0.5);
+}
 
 TEST (Lv2Bundle, DeclaresEveryParameterWithItsRangeAndDefault)
 {

@@ -6,6 +6,8 @@
 
 #include <malloc.h>
 
+#include <complex>
+
 namespace
 {
 // Loads the built VST3 bundle as a host would: scan the file, then instantiate the description.
@@ -26,6 +28,28 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin (double sampleRate = 48000
 class Vst3Bundle : public ::testing::Test
 {
 protected:
+    int indexOf (const juce::String& id) const
+    {
+        for (size_t index = 0; index < specs.size(); ++index)
+            if (specs[index].id == id)
+                return (int)index;
+        ADD_FAILURE() << "no parameter " << id;
+        return 0;
+    }
+
+    // Sets a parameter of the hosted plug-in to a value in its own units.
+    void set (const juce::String& id, float value)
+    {
+        const auto index = indexOf (id);
+        plugin->getParameters()[index]->setValueNotifyingHost (specs[(size_t)index].range.convertTo0to1 (value));
+    }
+
+    float get (const juce::String& id) const
+    {
+        const auto index = indexOf (id);
+        return specs[(size_t)index].range.convertFrom0to1 (plugin->getParameters()[index]->getValue());
+    }
+
     void SetUp() override
     {
         plugin = loadPlugin();
@@ -35,6 +59,15 @@ protected:
     std::unique_ptr<juce::AudioPluginInstance> plugin;
     const std::vector<ParameterSpec> specs = ParameterLayout::makeSpecs (EqBands::makeDefaultBands());
 };
+
+// Amplitude of one frequency in a stretch of samples (single-bin DFT).
+double amplitudeAt (const float* samples, int numSamples, double frequency, double rate)
+{
+    std::complex<double> sum;
+    for (int i = 0; i < numSamples; ++i)
+        sum += (double)samples[i] * std::polar (1.0, -juce::MathConstants<double>::twoPi * frequency * i / rate);
+    return 2.0 * std::abs (sum) / numSamples;
+}
 } // namespace
 
 TEST_F (Vst3Bundle, DescribesItselfToTheHost)
@@ -53,9 +86,9 @@ TEST_F (Vst3Bundle, ShowsTheParametersInOrderWithTheirNamesAndTexts)
 {
     const auto& parameters = plugin->getParameters();
 
-    // VST3 needs a bypass parameter; the wrapper appends its own after ours.
-    ASSERT_EQ (parameters.size(), (int)specs.size() + 1);
-    EXPECT_EQ (plugin->getBypassParameter(), parameters.getLast());
+    // VST3 needs a bypass parameter: ours is it, so the wrapper adds no second "Bypass".
+    ASSERT_EQ (parameters.size(), (int)specs.size());
+    EXPECT_EQ (plugin->getBypassParameter(), parameters[indexOf ("paramBypassGlobal")]);
 
     for (size_t index = 0; index < specs.size(); ++index)
     {
@@ -152,4 +185,120 @@ TEST_F (Vst3Bundle, OpensAndClosesItsEditorAHundredTimesWithoutGrowing)
     // bookkeeping and the plug-in's message thread running meanwhile.
     const auto growth = (long long)mallinfo2().uordblks - (long long)heapBefore;
     EXPECT_LT (growth, 64 * 1024) << "the heap grew by " << growth << " bytes over 100 editors";
+}
+
+TEST_F (Vst3Bundle, RestoresAStateSavedWhileTheWrapperAddedItsOwnBypass)
+{
+    // Before the global bypass became the host's bypass parameter, the wrapper appended its own
+    // "Bypass" and stored it in a private block at the end of the state. Such a project must
+    // restore what it saved, our global bypass included, and ignore that block.
+    set ("paramBypassGlobal", 1.0f);
+    set ("paramMidInGain", 7.5f);
+    set ("paramOversampling", 3.0f);
+    juce::MemoryBlock current;
+    plugin->getStateInformation (current);
+
+    auto xml = juce::AudioProcessor::getXmlFromBinary (current.getData(), (int)current.getSize());
+    ASSERT_NE (xml, nullptr);
+    auto* component = xml->getChildByName ("IComponent");
+    ASSERT_NE (component, nullptr);
+    juce::MemoryBlock componentState;
+    ASSERT_TRUE (componentState.fromBase64Encoding (component->getAllSubText()));
+
+    // The block ends with a 64-bit size of the private data and "JUCEPrivateData", after a 64-bit
+    // zero; ours carries no private data, the earlier one carried the wrapper's bypass switch.
+    const juce::String magic ("JUCEPrivateData");
+    const auto tail = 8 + 8 + (size_t)magic.length();
+    ASSERT_GT (componentState.getSize(), tail);
+    const juce::MemoryBlock chunk (componentState.getData(), componentState.getSize() - tail);
+
+    juce::MemoryOutputStream earlier;
+    earlier.write (chunk.getData(), chunk.getSize());
+    earlier.writeInt64 (0);
+    const auto privateStart = earlier.getDataSize();
+    juce::ValueTree privateData (magic);
+    privateData.setProperty ("Bypass", false, nullptr);
+    privateData.writeToStream (earlier);
+    earlier.writeInt64 ((juce::int64) (earlier.getDataSize() - privateStart));
+    earlier << magic;
+
+    component->deleteAllTextElements();
+    component->addTextElement (earlier.getMemoryBlock().toBase64Encoding());
+    juce::MemoryBlock earlierState;
+    juce::AudioProcessor::copyXmlToBinary (*xml, earlierState);
+
+    auto restored = loadPlugin();
+    ASSERT_NE (restored, nullptr);
+    restored->setStateInformation (earlierState.getData(), (int)earlierState.getSize());
+    std::swap (plugin, restored);
+
+    EXPECT_EQ (get ("paramBypassGlobal"), 1.0f);
+    EXPECT_NEAR (get ("paramMidInGain"), 7.5f, 1.0e-4f);
+    EXPECT_EQ (get ("paramOversampling"), 3.0f);
+}
+
+TEST_F (Vst3Bundle, BypassedChannelStaysAlignedAt16x)
+{
+    // M-S mode, Mid bypassed, a hard-left 5 kHz sine: the right output carries Mid minus Side, so
+    // a bypassed Mid that skipped the oversampling filters would leak a comb filter into it. It
+    // must leak no more at 16x than at 1x, where only the drive stage's fixed shelf differs.
+    const auto leakAt = [this] (float oversamplingChoice)
+    {
+        set ("paramBypassMid", 1.0f);
+        set ("paramOversampling", oversamplingChoice);
+        plugin->prepareToPlay (48000.0, 512);
+
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        std::vector<float> right;
+        for (int block = 0; block < 40; ++block)
+        {
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (
+                    0, i,
+                    0.5f * (float)std::sin (juce::MathConstants<double>::twoPi * 5000.0 * (block * 512 + i) / 48000.0));
+            buffer.clear (1, 0, 512);
+            plugin->processBlock (buffer, midi);
+            if (block >= 20)
+                right.insert (right.end(), buffer.getReadPointer (1), buffer.getReadPointer (1) + 512);
+        }
+        plugin->releaseResources();
+        return juce::Decibels::gainToDecibels (amplitudeAt (right.data(), (int)right.size(), 5000.0, 48000.0) / 0.5,
+                                               -200.0);
+    };
+
+    const auto at1x = leakAt (0.0f);
+    const auto at16x = leakAt (4.0f);
+    EXPECT_LT (at1x, -50.0);
+    EXPECT_LT (at16x, at1x + 0.5) << "1x: " << at1x << " dB";
+}
+
+TEST_F (Vst3Bundle, MonoBusReportsTheDelayAnImpulseReallyHas)
+{
+    // Only one saturator runs on a mono bus; a host compensating for two would play the track early.
+    juce::AudioProcessor::BusesLayout mono;
+    mono.inputBuses.add (juce::AudioChannelSet::mono());
+    mono.outputBuses.add (juce::AudioChannelSet::mono());
+    ASSERT_TRUE (plugin->setBusesLayout (mono));
+
+    for (const float choice : { 1.0f, 4.0f })
+    {
+        set ("paramOversampling", choice);
+        plugin->prepareToPlay (48000.0, 512);
+        const auto latency = plugin->getLatencySamples();
+        EXPECT_GT (latency, 0);
+
+        juce::AudioBuffer<float> buffer (1, 512);
+        buffer.clear();
+        buffer.setSample (0, 100, 0.5f);
+        juce::MidiBuffer midi;
+        plugin->processBlock (buffer, midi);
+
+        const auto* samples = buffer.getReadPointer (0);
+        const auto peak = (int)(std::max_element (samples, samples + 512,
+                                                  [] (float a, float b) { return std::abs (a) < std::abs (b); }) -
+                                samples);
+        EXPECT_NEAR (peak - 100, latency, 1) << "choice " << choice;
+        plugin->releaseResources();
+    }
 }

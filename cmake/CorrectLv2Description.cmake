@@ -1,0 +1,69 @@
+# Corrects the LV2 description the framework's helper writes into the bundle (dsp.ttl), for what
+# hosts and LV2 linters read from it:
+#   - ranges, defaults and scale point values as decimals ("24.0"): a bare "24" is an integer in
+#     Turtle, and parameters are floats;
+#   - scale points of choices in the parameter's own units (0, 1, 2, ...), not normalised to 0-1,
+#     so a host that offers the labels sets the value it shows;
+#   - the plug-in's classes (an equaliser and a dynamics processor) and its licence.
+# Usage: cmake -DBUNDLE=<bundle folder> -DLICENSE_URI=<uri> -P CorrectLv2Description.cmake
+cmake_minimum_required(VERSION 3.22)
+
+set(ttl "${BUNDLE}/dsp.ttl")
+if(NOT EXISTS "${ttl}")
+    message(FATAL_ERROR "no ${ttl} to correct")
+endif()
+file(READ "${ttl}" text)
+
+# The parameter blocks end with " .\n\n"; correct the scale points block by block, where the
+# parameter's range is known.
+string(REPLACE ";" "<semicolon>" text "${text}")
+string(REPLACE " .\n\n" " .\n\n;" text "${text}")
+set(corrected "")
+foreach(block IN LISTS text)
+    if(block MATCHES "lv2:scalePoint" AND block MATCHES "lv2:minimum (-?[0-9.]+)")
+        set(minimum "${CMAKE_MATCH_1}")
+        string(REGEX MATCH "lv2:maximum (-?[0-9.]+)" unused "${block}")
+        set(maximum "${CMAKE_MATCH_1}")
+        string(REGEX MATCHALL "rdf:value [-0-9.e]+" values "${block}")
+        list(LENGTH values count)
+        math(EXPR last "${count} - 1")
+        # Every choice here steps by 1 from its minimum; anything else needs a real conversion.
+        if(NOT minimum MATCHES "^-?[0-9]+(\\.0*)?$" OR NOT maximum MATCHES "^-?[0-9]+(\\.0*)?$")
+            message(FATAL_ERROR "scale points of a non-integer range: ${block}")
+        endif()
+        string(REGEX REPLACE "\\..*" "" minimum "${minimum}")
+        string(REGEX REPLACE "\\..*" "" maximum "${maximum}")
+        math(EXPR span "${maximum} - ${minimum}")
+        if(NOT span EQUAL last)
+            message(FATAL_ERROR "${count} scale points for the range ${minimum} to ${maximum}: ${block}")
+        endif()
+        # Rewrite the values in order: the n-th scale point is minimum + n.
+        set(rest "${block}")
+        set(block "")
+        set(index 0)
+        while(rest MATCHES "^(.*)rdf:value [-0-9.e]+(.*)$")
+            # CMake's greedy match finds the last value first.
+            math(EXPR value "${minimum} + ${last} - ${index}")
+            set(rest "${CMAKE_MATCH_1}")
+            set(block "rdf:value ${value}${CMAKE_MATCH_2}${block}")
+            math(EXPR index "${index} + 1")
+        endwhile()
+        set(block "${rest}${block}")
+    endif()
+    string(APPEND corrected "${block}")
+endforeach()
+set(text "${corrected}")
+
+# Whole numbers as decimals wherever a value, a bound or a default is written.
+string(REGEX REPLACE "(lv2:default|lv2:minimum|lv2:maximum|rdf:value) (-?[0-9]+)([ \t\n<])" "\\1 \\2.0\\3"
+       text "${text}")
+
+if(NOT text MATCHES "doap:license")
+    string(REGEX REPLACE "(\tdoap:description \"[^\"]*\" <semicolon>\n)" "\\1\tdoap:license <${LICENSE_URI}> <semicolon>\n"
+           text "${text}")
+endif()
+string(REPLACE "\ta lv2:Plugin <semicolon>\n\tdoap:name" "\ta lv2:Plugin, lv2:EQPlugin, lv2:DynamicsPlugin <semicolon>\n\tdoap:name"
+       text "${text}")
+
+string(REPLACE "<semicolon>" ";" text "${text}")
+file(WRITE "${ttl}" "${text}")
