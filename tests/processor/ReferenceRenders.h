@@ -1,0 +1,47 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <utility>
+#include <vector>
+
+// Renders of the whole strip, through the processor and its parameters, for a fixed set of cases.
+// The renders of one version are kept as a fixture (tools/reference-renders writes them), so a
+// later change that must not alter the sound is checked against them sample for sample.
+namespace ReferenceRenders
+{
+struct Change
+{
+    int atSample; // applied before the first block that starts at or after this sample
+    juce::String id;
+    float value;
+};
+
+struct Case
+{
+    const char* name;
+    double sampleRate = 48000.0;
+    int maximumBlockSize = 512;
+    std::vector<int> blockSizes = { 512 }; // repeated to the end of the render
+    int length = 4096;
+    float inputLevel = 0.5f;
+    bool mono = false;
+    std::vector<std::pair<juce::String, float>> settings = {}; // before preparation
+    std::vector<Change> changes = {};
+};
+
+const std::vector<Case>& cases();
+
+// The input every case starts from: noise and tones, different on the two channels.
+juce::AudioBuffer<float> input (const Case&);
+
+// The case's output, rendered by a new processor.
+juce::AudioBuffer<float> render (const Case&);
+
+// The fixture: one 24-bit FLAC file per case, scaled by a power of two so that it fits, and a list
+// of the scales.
+juce::File fixtureFolder();
+bool writeFixture (const Case&, const juce::AudioBuffer<float>& output, const juce::File& folder, juce::String& scales);
+// Empty when the fixture has no render for the case.
+juce::AudioBuffer<float> readFixture (const Case&, const juce::File& folder);
+} // namespace ReferenceRenders

@@ -1,0 +1,43 @@
+#include "ReferenceRenders.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+// The strip against the renders kept in tests/processor/reference: every case must come out the
+// same, sample for sample, to within -100 dBFS. Changes meant to make the strip cheaper must not
+// change its sound; a change that is meant to (and says so) writes new renders with
+// tools/reference-renders.
+TEST (ReferenceRenders, EveryCaseSoundsAsItsKeptRender)
+{
+    const auto folder = ReferenceRenders::fixtureFolder();
+    const float tolerance = 1.0e-5f; // -100 dBFS
+
+    for (const auto& c : ReferenceRenders::cases())
+    {
+        SCOPED_TRACE (c.name);
+        const auto expected = ReferenceRenders::readFixture (c, folder);
+        ASSERT_GT (expected.getNumSamples(), 0) << "no kept render";
+
+        const auto output = ReferenceRenders::render (c);
+        ASSERT_EQ (output.getNumChannels(), expected.getNumChannels());
+        ASSERT_EQ (output.getNumSamples(), expected.getNumSamples());
+
+        for (int channel = 0; channel < output.getNumChannels(); ++channel)
+        {
+            float worst = 0.0f;
+            int worstAt = 0;
+            for (int i = 0; i < output.getNumSamples(); ++i)
+            {
+                const auto difference = std::abs (output.getSample (channel, i) - expected.getSample (channel, i));
+                if (!(difference <= worst))
+                {
+                    worst = difference;
+                    worstAt = i;
+                }
+            }
+            EXPECT_LE (worst, tolerance) << "channel " << channel << ", sample " << worstAt << ": "
+                                         << 20.0f * std::log10 (worst) << " dBFS";
+        }
+    }
+}
