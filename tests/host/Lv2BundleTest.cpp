@@ -33,10 +33,10 @@ TEST (Lv2Bundle, DeclaresEveryParameterWithItsRangeAndDefault)
     for (const auto& parameter : host->getParameters())
         declared[parameter.uri] = parameter;
 
-    const auto specs = ParameterLayout::makeSpecs (EqBands::makeDefaultBands());
-    EXPECT_EQ (declared.size(), specs.size());
+    const auto definitions = ParameterLayout::makeDefinitions (EqBands::makeDefaultBands());
+    EXPECT_EQ (declared.size(), definitions.size());
 
-    for (const auto& definition : specs)
+    for (const auto& definition : definitions)
     {
         const auto uri = std::string (MOXDUOVEX_LV2_URI) + ":" + definition.id.toStdString();
         SCOPED_TRACE (uri);

@@ -33,7 +33,7 @@ protected:
     }
 
     std::unique_ptr<juce::AudioPluginInstance> plugin;
-    const std::vector<ParameterSpec> specs = ParameterLayout::makeSpecs (EqBands::makeDefaultBands());
+    const std::vector<ParameterDefinition> definitions = ParameterLayout::makeDefinitions (EqBands::makeDefaultBands());
 };
 } // namespace
 
@@ -54,12 +54,12 @@ TEST_F (Vst3Bundle, ShowsTheParametersInOrderWithTheirNamesAndTexts)
     const auto& parameters = plugin->getParameters();
 
     // VST3 needs a bypass parameter; the wrapper appends its own after ours.
-    ASSERT_EQ (parameters.size(), (int)specs.size() + 1);
+    ASSERT_EQ (parameters.size(), (int)definitions.size() + 1);
     EXPECT_EQ (plugin->getBypassParameter(), parameters.getLast());
 
-    for (size_t index = 0; index < specs.size(); ++index)
+    for (size_t index = 0; index < definitions.size(); ++index)
     {
-        const auto& definition = specs[index];
+        const auto& definition = definitions[index];
         auto* parameter = parameters[(int)index];
         SCOPED_TRACE (definition.id.toStdString());
 
