@@ -2,7 +2,7 @@
 #include "look/Fonts.h"
 #include "look/LookAndFeelVariants.h"
 #include "look/Palette.h"
-#include "look/RenderTestHelpers.h"
+#include "support/RenderTestHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "panels/CompressorGraph.h"
-#include "look/RenderTestHelpers.h"
+#include "support/RenderTestHelpers.h"
 
 #include <gtest/gtest.h>
 
