@@ -159,12 +159,7 @@ void MoxduovexAudioProcessorEditor::createLinkButton()
     makeIconButton (*linkKnobsButton);
     linkKnobsButton->addListener (this);
     scaledContent.addAndMakeVisible (*linkKnobsButton);
-
-    // The look follows the state as it is now; later restores change the linking, read by the
-    // panels at each use, but not this button.
-    linkKnobsButton->setToggleState (processor.parameters.state.getProperty (StateProperties::knobsLinked).toString() ==
-                                         StateProperties::linked,
-                                     juce::dontSendNotification);
+    // Its look is set from the state by applyStateInformation, with every restore.
 }
 
 void MoxduovexAudioProcessorEditor::createModeControls()
@@ -298,6 +293,12 @@ void MoxduovexAudioProcessorEditor::applyStateInformation()
         name = state.getProperty (StateProperties::activePanel).toString();
 
     setActivePanel (name);
+
+    // A restored state (a project load, a host's undo) may link or unlink the knobs while the
+    // editor is open; the panels read the state at each gesture, and the button must show the
+    // same, or its next click would write the value already in effect. Without a notification,
+    // so that showing the state does not write it back.
+    linkKnobsButton->setToggleState (PanelKnobs::areLinked (processor), juce::dontSendNotification);
 }
 
 void MoxduovexAudioProcessorEditor::applyMode()

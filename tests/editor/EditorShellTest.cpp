@@ -330,6 +330,49 @@ TEST_F (EditorShell, HeaderButtonsWriteTheirParametersAndTheLinkState)
     }
 }
 
+// A project load or a host undo restores "knobsLinked" while the editor is open: the button shows
+// what the panels now do, without writing the state itself, and the next click turns the
+// restored link the other way.
+TEST_F (EditorShell, LinkButtonFollowsEveryRestoredState)
+{
+    auto& e = openEditor();
+    auto& button = *e.linkKnobsButton;
+    const auto linkState = [this] { return processor->parameters.state[StateProperties::knobsLinked].toString(); };
+
+    const struct
+    {
+        const char* restored; // nullptr: the chunk has none
+        bool shown;
+    } cases[] = {
+        { StateProperties::linked, true },
+        { StateProperties::unlinked, false },
+        { StateProperties::linked, true },
+        // The panels read anything but "linked" as unlinked.
+        { nullptr, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.restored == nullptr ? "none" : c.restored);
+        juce::StringPairArray properties;
+        if (c.restored != nullptr)
+            properties.set (StateProperties::knobsLinked, c.restored);
+        const auto chunk = chunkWithProperties (properties);
+
+        processor->setStateInformation (chunk.getData(), (int)chunk.getSize());
+        TestSupport::pumpMessagesUntil ([&] { return button.getToggleState() == c.shown; }, 500);
+        TestSupport::pumpMessages (30);
+        EXPECT_EQ (button.getToggleState(), c.shown);
+        EXPECT_EQ (linkState(), c.restored == nullptr ? "" : c.restored) << "the restore alone writes nothing";
+        EXPECT_EQ (e.midEQPanel.isLinked(), c.shown);
+    }
+
+    button.triggerClick();
+    TestSupport::pumpMessagesUntil ([&] { return linkState() == StateProperties::linked; }, 500);
+    EXPECT_EQ (linkState(), StateProperties::linked);
+    EXPECT_TRUE (button.getToggleState());
+}
+
 TEST_F (EditorShell, UsesOpenGLOnlyWhenTheSettingReadsAsOne)
 {
     const std::pair<juce::var, bool> cases[] = {
