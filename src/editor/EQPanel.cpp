@@ -199,7 +199,7 @@ void EQPanel::paint (juce::Graphics& g)
 
 void EQPanel::paintOverChildren (juce::Graphics& g)
 {
-    g.setColour (juce::Colour (displayOutlineColour));
+    g.setColour (colourDisplayFrame);
     g.drawRect (15, 14, 534, 226, 1);
 }
 

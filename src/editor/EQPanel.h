@@ -69,7 +69,6 @@ public:
     static constexpr int numBands = 4;
     static constexpr int knobsPerBand = 3;
     static constexpr int displayTop = 254;
-    static constexpr juce::uint32 displayOutlineColour = 0xff484949;
 
     MoxduovexAudioProcessor& processor;
     MoxduovexAudioProcessorEditor& editor;

@@ -108,7 +108,7 @@ void SettingsDialog::openGLChoiceChanged()
 //==============================================================================
 void SettingsDialog::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xbf000000));
+    g.fillAll (colourDialogShade);
 
     g.setColour (colourPanel);
     g.fillRect (315, panelTop, 400, panelHeight);
