@@ -7,6 +7,7 @@
 #include "processor/BroadcastMessages.h"
 #include "processor/MoxduovexAudioProcessor.h"
 #include "processor/ParameterIds.h"
+#include "processor/ParameterText.h"
 #include "processor/StateProperties.h"
 
 #include <cmath>
@@ -33,8 +34,6 @@ constexpr int bypassButtonX[] = { 90, 229, 370, 509 };
 
 bool isShelf (int type) { return type == EqBands::lowShelf || type == EqBands::highShelf; }
 bool hasGain (int type) { return type != EqBands::highPass && type != EqBands::lowPass; }
-
-const char* const typeNames[] = { "High Pass", "Low Shelf", "Peak", "High Shelf", "Low Pass" };
 } // namespace
 
 EQPanel::EQPanel (MoxduovexAudioProcessor& processorToUse, MoxduovexAudioProcessorEditor& owningEditor) :
@@ -77,6 +76,12 @@ EQPanel::BandParameters EQPanel::findBandParameters (const juce::String& channel
 
     return { find (ParameterIds::bandType), find (ParameterIds::bandFreq), find (ParameterIds::bandQ),
              find (ParameterIds::bandGain), find (ParameterIds::bandBypass) };
+}
+
+const char* EQPanel::ownEQMessage() const
+{
+    return channelName == ParameterIds::channelWords[0] ? BroadcastMessages::midEQParameterChanged
+                                                        : BroadcastMessages::sideEQParameterChanged;
 }
 
 int EQPanel::processorBand (int band) const
@@ -167,8 +172,7 @@ void EQPanel::buildControls()
     for (int band = 0; band < numBands; ++band)
     {
         auto* selector = typeSelectors.add (new juce::ComboBox());
-        for (int type = 0; type < (int)std::size (typeNames); ++type)
-            selector->addItem (typeNames[type], type + 1);
+        selector->addItemList (ParameterText::filterTypeNames(), 1);
 
         addAndMakeVisible (selector);
         selector->addListener (this);
@@ -323,7 +327,7 @@ void EQPanel::actionListenerCallback (const juce::String& message)
         for (auto* filter : filterVis.filters)
             filter->sampleRate = processor.getDisplaySampleRate();
     }
-    else if (message == channelName + "EQParameterChanged")
+    else if (message == ownEQMessage())
     {
         refreshBands();
 

@@ -125,6 +125,8 @@ private:
 
     BandParameters findBandParameters (const juce::String& channel, int band) const;
     juce::String bandParameterID (const juce::String& channel, int band, int field) const;
+    // "MidEQParameterChanged" or "SideEQParameterChanged": the broadcast of this panel's bands.
+    const char* ownEQMessage() const;
     // The processor's band index (0..7) of this panel's band 0..3.
     int processorBand (int band) const;
     void refreshBand (int band);
