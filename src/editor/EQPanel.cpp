@@ -8,7 +8,6 @@
 #include "processor/MoxduovexAudioProcessor.h"
 #include "processor/ParameterIds.h"
 #include "processor/ParameterText.h"
-#include "processor/StateProperties.h"
 
 #include <cmath>
 
@@ -20,10 +19,6 @@ using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
 
 constexpr juce::uint32 bandColours[EQPanel::numBands] = { Palette::red, Palette::purple, Palette::blue,
                                                           Palette::green };
-
-// The knobs' rotary range: 139 degrees either side of straight up.
-constexpr float rotaryStart = 3.8571801f;
-constexpr float rotaryEnd = 8.7091904f;
 
 // Panel layout per band 1..4.
 constexpr int freqKnobX[] = { 39, 179, 319, 458 };
@@ -151,13 +146,8 @@ void EQPanel::buildControls()
             addAndMakeVisible (knob);
             sliderAttachments.add (new SliderAttachment (processor.parameters, id, *knob));
             knob->setName (id);
-            knob->setSliderStyle (juce::Slider::RotaryVerticalDrag);
-            knob->setRotaryParameters (rotaryStart, rotaryEnd, true);
-            knob->setTextBoxStyle (juce::Slider::NoTextBox, false, 70, 20);
-            knob->setTextValueSuffix (kind.suffix);
-            knob->setNumDecimalPlacesToDisplay (kind.decimals);
-            knob->setVelocityModeParameters (1.0, 1, 0.0, true, juce::ModifierKeys::shiftModifier);
-            knob->labelDynamic.setText (knob->getTextFromValue (knob->getValue()), juce::dontSendNotification);
+            PanelKnobs::configure (*knob, kind.suffix, kind.decimals);
+            PanelKnobs::showValue (*knob);
         }
     }
 
@@ -188,10 +178,7 @@ void EQPanel::setOtherPanel (EQPanel& other)
     filterVis.ghost = &other.filterVis;
 }
 
-bool EQPanel::isLinked() const
-{
-    return processor.parameters.state.getProperty (StateProperties::knobsLinked).toString() == StateProperties::linked;
-}
+bool EQPanel::isLinked() const { return PanelKnobs::areLinked (processor); }
 
 //==============================================================================
 void EQPanel::paint (juce::Graphics& g)
@@ -387,31 +374,16 @@ void EQPanel::comboBoxChanged (juce::ComboBox* comboBox)
 //==============================================================================
 void EQPanel::sliderDragStarted (juce::Slider* slider)
 {
-    if (!isLinked())
-        return;
+    // The other panel's knob at the same place in knobIDs is the same control of its band.
+    const auto index = knobIDs.indexOf (slider->getName());
 
-    draggedKnob = slider;
-    draggedKnobIndex = knobIDs.indexOf (slider->getName());
-    knobValueAtDragStart = slider->getValue();
-
-    if (otherPanel != nullptr && juce::isPositiveAndBelow (draggedKnobIndex, otherPanel->knobs.size()))
-        otherKnobValueAtDragStart = otherPanel->knobs[draggedKnobIndex]->getValue();
+    if (otherPanel != nullptr && index >= 0)
+        link.dragStarted (*slider, otherPanel->knobs[index]);
 }
 
-void EQPanel::sliderValueChanged (juce::Slider* slider)
-{
-    if (auto* knob = dynamic_cast<SliderMox*> (slider))
-        knob->labelDynamic.setText (knob->getTextFromValue (knob->getValue()), juce::dontSendNotification);
+void EQPanel::sliderValueChanged (juce::Slider* slider) { link.valueChanged (*slider); }
 
-    if (slider != draggedKnob || otherPanel == nullptr ||
-        !juce::isPositiveAndBelow (draggedKnobIndex, otherPanel->knobs.size()))
-        return;
-
-    otherPanel->knobs[draggedKnobIndex]->setValue (
-        slider->getValue() - knobValueAtDragStart + otherKnobValueAtDragStart, juce::sendNotificationAsync);
-}
-
-void EQPanel::sliderDragEnded (juce::Slider*) { draggedKnob = nullptr; }
+void EQPanel::sliderDragEnded (juce::Slider*) { link.dragEnded(); }
 
 //==============================================================================
 double EQPanel::normaliseFrequency (double frequency)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/PanelKnobs.h"
 #include "controls/SliderMox.h"
 #include "editor/FilterTypeButton.h"
 #include "editor/FilterTypePopup.h"
@@ -96,9 +97,8 @@ public:
     juce::StringArray knobIDs;
     std::unique_ptr<juce::Drawable> powerIconLight, powerIconGrey;
 
-    juce::Slider* draggedKnob = nullptr;
-    int draggedKnobIndex = -1;
-    double knobValueAtDragStart = 0.0, otherKnobValueAtDragStart = 0.0;
+    // A knob dragged while linked moves the same knob of the other panel.
+    PanelKnobs::Link link{ processor };
     bool dotDragging = false, qDragging = false;
     double freqAtDragStart = 0.0, gainAtDragStart = 0.0;
     float qAtDragStart = 0.0f;

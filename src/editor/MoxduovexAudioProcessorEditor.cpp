@@ -1,5 +1,6 @@
 #include "editor/MoxduovexAudioProcessorEditor.h"
 
+#include "controls/PanelKnobs.h"
 #include "editor/OpenGLProbe.h"
 #include "look/Fonts.h"
 #include "look/Icons.h"
@@ -22,10 +23,6 @@ void makeIconButton (juce::DrawableButton& button)
     button.setEdgeIndent (3);
     button.setColour (juce::DrawableButton::backgroundOnColourId, juce::Colours::transparentBlack);
 }
-
-// Knobs of the global panel that exist in one mode only.
-const char* const msOnlyKnobs[] = { ParameterIds::midPan, ParameterIds::sidePan };
-const char* const lrOnlyKnobs[] = { ParameterIds::leftPan, ParameterIds::rightPan };
 } // namespace
 
 //==============================================================================
@@ -315,19 +312,7 @@ void MoxduovexAudioProcessorEditor::applyMode()
     globalPanel.midWord = msMode ? "Mid" : "Left";
     globalPanel.sideWord = msMode ? "Side" : "Right";
     globalPanel.updateModeTexts();
-
-    for (auto* child : globalPanel.getChildren())
-    {
-        const auto name = child->getName();
-
-        for (const auto* id : msOnlyKnobs)
-            if (name == id)
-                child->setVisible (msMode);
-
-        for (const auto* id : lrOnlyKnobs)
-            if (name == id)
-                child->setVisible (!msMode);
-    }
+    globalPanel.showPanKnobsFor (msMode);
 }
 
 bool MoxduovexAudioProcessorEditor::settingsAskForOpenGL (const juce::ValueTree& settings)

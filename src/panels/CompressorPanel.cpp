@@ -279,26 +279,15 @@ void CompressorPanel::updateGraphCurve (int channel)
 }
 
 //==============================================================================
-void CompressorPanel::sliderValueChanged (juce::Slider* slider)
-{
-    if (auto* knob = dynamic_cast<SliderMox*> (slider))
-        PanelKnobs::showValue (*knob);
-
-    link.follow (*slider);
-}
+void CompressorPanel::sliderValueChanged (juce::Slider* slider) { link.valueChanged (*slider); }
 
 void CompressorPanel::sliderDragStarted (juce::Slider* slider)
 {
-    if (!PanelKnobs::areLinked (processor))
-        return;
-
+    // The same control of the other compressor: seven knobs on.
     const auto index = knobParameterIds.indexOf (slider->getName());
 
-    if (index < 0)
-        return;
-
-    const auto partnerIndex = index < knobsPerChannel ? index + knobsPerChannel : index - knobsPerChannel;
-    link.start (*knobs[index], *knobs[partnerIndex]);
+    if (index >= 0)
+        link.dragStarted (*slider, knobs[index < knobsPerChannel ? index + knobsPerChannel : index - knobsPerChannel]);
 }
 
-void CompressorPanel::sliderDragEnded (juce::Slider*) { link.end(); }
+void CompressorPanel::sliderDragEnded (juce::Slider*) { link.dragEnded(); }

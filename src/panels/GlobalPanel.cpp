@@ -205,24 +205,15 @@ void GlobalPanel::buttonClicked (juce::Button* button)
         processor.parameters.getParameter (otherSolo)->setValueNotifyingHost (0.0f);
 }
 
-void GlobalPanel::sliderValueChanged (juce::Slider* slider)
-{
-    if (auto* knob = dynamic_cast<SliderMox*> (slider))
-        PanelKnobs::showValue (*knob);
-
-    link.follow (*slider);
-}
+void GlobalPanel::sliderValueChanged (juce::Slider* slider) { link.valueChanged (*slider); }
 
 void GlobalPanel::sliderDragStarted (juce::Slider* slider)
 {
-    if (!PanelKnobs::areLinked (processor))
-        return;
-
+    // Knobs come in pairs: channel 0 at even indexes, channel 1 right after it.
     const auto index = knobParameterIds.indexOf (slider->getName());
 
-    // Knobs come in pairs: channel 0 at even indexes, channel 1 right after it.
     if (index >= 0)
-        link.start (*knobs[index], *knobs[index % 2 == 0 ? index + 1 : index - 1]);
+        link.dragStarted (*slider, knobs[index % 2 == 0 ? index + 1 : index - 1]);
 }
 
-void GlobalPanel::sliderDragEnded (juce::Slider*) { link.end(); }
+void GlobalPanel::sliderDragEnded (juce::Slider*) { link.dragEnded(); }
