@@ -7,7 +7,7 @@
 #include "processor/BroadcastMessages.h"
 #include "processor/MoxduovexAudioProcessor.h"
 #include "processor/ParameterIds.h"
-#include "processor/StateProperties.h"
+#include "processor/ParameterText.h"
 
 #include <cmath>
 
@@ -20,10 +20,6 @@ using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
 constexpr juce::uint32 bandColours[EQPanel::numBands] = { Palette::red, Palette::purple, Palette::blue,
                                                           Palette::green };
 
-// The knobs' rotary range: 139 degrees either side of straight up.
-constexpr float rotaryStart = 3.8571801f;
-constexpr float rotaryEnd = 8.7091904f;
-
 // Panel layout per band 1..4.
 constexpr int freqKnobX[] = { 39, 179, 319, 458 };
 constexpr int qKnobX[] = { 10, 150, 290, 429 };
@@ -33,8 +29,6 @@ constexpr int bypassButtonX[] = { 90, 229, 370, 509 };
 
 bool isShelf (int type) { return type == EqBands::lowShelf || type == EqBands::highShelf; }
 bool hasGain (int type) { return type != EqBands::highPass && type != EqBands::lowPass; }
-
-const char* const typeNames[] = { "High Pass", "Low Shelf", "Peak", "High Shelf", "Low Pass" };
 } // namespace
 
 EQPanel::EQPanel (MoxduovexAudioProcessor& processorToUse, MoxduovexAudioProcessorEditor& owningEditor) :
@@ -77,6 +71,12 @@ EQPanel::BandParameters EQPanel::findBandParameters (const juce::String& channel
 
     return { find (ParameterIds::bandType), find (ParameterIds::bandFreq), find (ParameterIds::bandQ),
              find (ParameterIds::bandGain), find (ParameterIds::bandBypass) };
+}
+
+const char* EQPanel::ownEQMessage() const
+{
+    return channelName == ParameterIds::channelWords[0] ? BroadcastMessages::midEQParameterChanged
+                                                        : BroadcastMessages::sideEQParameterChanged;
 }
 
 int EQPanel::processorBand (int band) const
@@ -146,13 +146,8 @@ void EQPanel::buildControls()
             addAndMakeVisible (knob);
             sliderAttachments.add (new SliderAttachment (processor.parameters, id, *knob));
             knob->setName (id);
-            knob->setSliderStyle (juce::Slider::RotaryVerticalDrag);
-            knob->setRotaryParameters (rotaryStart, rotaryEnd, true);
-            knob->setTextBoxStyle (juce::Slider::NoTextBox, false, 70, 20);
-            knob->setTextValueSuffix (kind.suffix);
-            knob->setNumDecimalPlacesToDisplay (kind.decimals);
-            knob->setVelocityModeParameters (1.0, 1, 0.0, true, juce::ModifierKeys::shiftModifier);
-            knob->labelDynamic.setText (knob->getTextFromValue (knob->getValue()), juce::dontSendNotification);
+            PanelKnobs::configure (*knob, kind.suffix, kind.decimals);
+            PanelKnobs::showValue (*knob);
         }
     }
 
@@ -167,8 +162,7 @@ void EQPanel::buildControls()
     for (int band = 0; band < numBands; ++band)
     {
         auto* selector = typeSelectors.add (new juce::ComboBox());
-        for (int type = 0; type < (int)std::size (typeNames); ++type)
-            selector->addItem (typeNames[type], type + 1);
+        selector->addItemList (ParameterText::filterTypeNames(), 1);
 
         addAndMakeVisible (selector);
         selector->addListener (this);
@@ -184,10 +178,7 @@ void EQPanel::setOtherPanel (EQPanel& other)
     filterVis.ghost = &other.filterVis;
 }
 
-bool EQPanel::isLinked() const
-{
-    return processor.parameters.state.getProperty (StateProperties::knobsLinked).toString() == StateProperties::linked;
-}
+bool EQPanel::isLinked() const { return PanelKnobs::areLinked (processor); }
 
 //==============================================================================
 void EQPanel::paint (juce::Graphics& g)
@@ -199,7 +190,7 @@ void EQPanel::paint (juce::Graphics& g)
 
 void EQPanel::paintOverChildren (juce::Graphics& g)
 {
-    g.setColour (juce::Colour (displayOutlineColour));
+    g.setColour (colourDisplayFrame);
     g.drawRect (15, 14, 534, 226, 1);
 }
 
@@ -323,7 +314,7 @@ void EQPanel::actionListenerCallback (const juce::String& message)
         for (auto* filter : filterVis.filters)
             filter->sampleRate = processor.getDisplaySampleRate();
     }
-    else if (message == channelName + "EQParameterChanged")
+    else if (message == ownEQMessage())
     {
         refreshBands();
 
@@ -383,31 +374,16 @@ void EQPanel::comboBoxChanged (juce::ComboBox* comboBox)
 //==============================================================================
 void EQPanel::sliderDragStarted (juce::Slider* slider)
 {
-    if (!isLinked())
-        return;
+    // The other panel's knob at the same place in knobIDs is the same control of its band.
+    const auto index = knobIDs.indexOf (slider->getName());
 
-    draggedKnob = slider;
-    draggedKnobIndex = knobIDs.indexOf (slider->getName());
-    knobValueAtDragStart = slider->getValue();
-
-    if (otherPanel != nullptr && juce::isPositiveAndBelow (draggedKnobIndex, otherPanel->knobs.size()))
-        otherKnobValueAtDragStart = otherPanel->knobs[draggedKnobIndex]->getValue();
+    if (otherPanel != nullptr && index >= 0)
+        link.dragStarted (*slider, otherPanel->knobs[index]);
 }
 
-void EQPanel::sliderValueChanged (juce::Slider* slider)
-{
-    if (auto* knob = dynamic_cast<SliderMox*> (slider))
-        knob->labelDynamic.setText (knob->getTextFromValue (knob->getValue()), juce::dontSendNotification);
+void EQPanel::sliderValueChanged (juce::Slider* slider) { link.valueChanged (*slider); }
 
-    if (slider != draggedKnob || otherPanel == nullptr ||
-        !juce::isPositiveAndBelow (draggedKnobIndex, otherPanel->knobs.size()))
-        return;
-
-    otherPanel->knobs[draggedKnobIndex]->setValue (
-        slider->getValue() - knobValueAtDragStart + otherKnobValueAtDragStart, juce::sendNotificationAsync);
-}
-
-void EQPanel::sliderDragEnded (juce::Slider*) { draggedKnob = nullptr; }
+void EQPanel::sliderDragEnded (juce::Slider*) { link.dragEnded(); }
 
 //==============================================================================
 double EQPanel::normaliseFrequency (double frequency)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/PanelKnobs.h"
 #include "controls/SliderMox.h"
 #include "editor/FilterTypeButton.h"
 #include "editor/FilterTypePopup.h"
@@ -69,7 +70,6 @@ public:
     static constexpr int numBands = 4;
     static constexpr int knobsPerBand = 3;
     static constexpr int displayTop = 254;
-    static constexpr juce::uint32 displayOutlineColour = 0xff484949;
 
     MoxduovexAudioProcessor& processor;
     MoxduovexAudioProcessorEditor& editor;
@@ -97,9 +97,8 @@ public:
     juce::StringArray knobIDs;
     std::unique_ptr<juce::Drawable> powerIconLight, powerIconGrey;
 
-    juce::Slider* draggedKnob = nullptr;
-    int draggedKnobIndex = -1;
-    double knobValueAtDragStart = 0.0, otherKnobValueAtDragStart = 0.0;
+    // A knob dragged while linked moves the same knob of the other panel.
+    PanelKnobs::Link link{ processor };
     bool dotDragging = false, qDragging = false;
     double freqAtDragStart = 0.0, gainAtDragStart = 0.0;
     float qAtDragStart = 0.0f;
@@ -126,6 +125,8 @@ private:
 
     BandParameters findBandParameters (const juce::String& channel, int band) const;
     juce::String bandParameterID (const juce::String& channel, int band, int field) const;
+    // "MidEQParameterChanged" or "SideEQParameterChanged": the broadcast of this panel's bands.
+    const char* ownEQMessage() const;
     // The processor's band index (0..7) of this panel's band 0..3.
     int processorBand (int band) const;
     void refreshBand (int band);

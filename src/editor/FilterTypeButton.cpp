@@ -9,8 +9,8 @@ FilterTypeButton::FilterTypeButton (const juce::String& name, juce::Colour bandC
     {
         auto& icon = typeIcons[(size_t)type];
         icon = Icons::create (Icons::forFilterType (type), colour);
-        icon->setBounds (0, 0, iconWidth, iconHeight);
         addChildComponent (*icon);
+        Icons::placeByViewBox (*icon, { 0.0f, 0.0f, (float)iconWidth, (float)iconHeight });
     }
 }
 

@@ -418,7 +418,7 @@ void FilterVis::drawFrequencyGrid (juce::Graphics& g, const juce::Font& font) co
     const auto drawLine = [&] (int frequency)
     {
         const auto x = (float)frequencyToX ((float)frequency);
-        g.setColour (juce::Colour (FilterVisColours::gridLine));
+        g.setColour (colourGridLine);
         g.drawLine (x, 0.0f, x, h);
     };
 
@@ -426,7 +426,7 @@ void FilterVis::drawFrequencyGrid (juce::Graphics& g, const juce::Font& font) co
     {
         const auto x = frequencyToX ((float)frequency);
         const auto text = frequency >= 1000 ? juce::String (frequency / 1000) + "k" : juce::String (frequency);
-        g.setColour (juce::Colour (FilterVisColours::gridLabel));
+        g.setColour (colourScaleText);
         g.drawText (text, x - 15, plotHeight - 17, 30, 20, juce::Justification::centred, true);
     };
 
@@ -470,12 +470,12 @@ void FilterVis::drawGainGrid (juce::Graphics& g, const juce::Font& font) const
     for (int gainDb = -9; gainDb <= 9; gainDb += 3)
     {
         const auto y = nearest (gainToY ((float)gainDb));
-        g.setColour (juce::Colour (FilterVisColours::gridLine));
+        g.setColour (colourGridLine);
         g.drawLine (0.0f, (float)y, (float)plotWidth, (float)y);
 
         if (gainDb != 0)
         {
-            g.setColour (juce::Colour (FilterVisColours::gridLabel));
+            g.setColour (colourScaleText);
             g.drawText (juce::String (gainDb), plotWidth - 34, y - 9, 30, 20, juce::Justification::right, true);
         }
     }

@@ -7,11 +7,10 @@
 
 class MoxduovexAudioProcessor;
 
-// The colours of the response display that no other part of the editor uses.
+// The colours of the response display that no other part of the editor uses; its grid and scale
+// take theirs from the palette.
 namespace FilterVisColours
 {
-inline constexpr juce::uint32 gridLine = 0x26ffffff;
-inline constexpr juce::uint32 gridLabel = 0xff707070;
 inline constexpr juce::uint32 spectrum = 0xff5b5d5d;
 inline constexpr juce::uint32 ghostCurve = 0xff6d7070;
 inline constexpr juce::uint32 totalCurve = 0xffe2e8eb;

@@ -1,5 +1,6 @@
 #include "editor/MoxduovexAudioProcessorEditor.h"
 
+#include "controls/PanelKnobs.h"
 #include "editor/OpenGLProbe.h"
 #include "look/Fonts.h"
 #include "look/Icons.h"
@@ -22,10 +23,6 @@ void makeIconButton (juce::DrawableButton& button)
     button.setEdgeIndent (3);
     button.setColour (juce::DrawableButton::backgroundOnColourId, juce::Colours::transparentBlack);
 }
-
-// Knobs of the global panel that exist in one mode only.
-const char* const msOnlyKnobs[] = { ParameterIds::midPan, ParameterIds::sidePan };
-const char* const lrOnlyKnobs[] = { ParameterIds::leftPan, ParameterIds::rightPan };
 } // namespace
 
 //==============================================================================
@@ -159,12 +156,7 @@ void MoxduovexAudioProcessorEditor::createLinkButton()
     makeIconButton (*linkKnobsButton);
     linkKnobsButton->addListener (this);
     scaledContent.addAndMakeVisible (*linkKnobsButton);
-
-    // The look follows the state as it is now; later restores change the linking, read by the
-    // panels at each use, but not this button.
-    linkKnobsButton->setToggleState (processor.parameters.state.getProperty (StateProperties::knobsLinked).toString() ==
-                                         StateProperties::linked,
-                                     juce::dontSendNotification);
+    // Its look is set from the state by applyStateInformation, with every restore.
 }
 
 void MoxduovexAudioProcessorEditor::createModeControls()
@@ -298,6 +290,12 @@ void MoxduovexAudioProcessorEditor::applyStateInformation()
         name = state.getProperty (StateProperties::activePanel).toString();
 
     setActivePanel (name);
+
+    // A restored state (a project load, a host's undo) may link or unlink the knobs while the
+    // editor is open; the panels read the state at each gesture, and the button must show the
+    // same, or its next click would write the value already in effect. Without a notification,
+    // so that showing the state does not write it back.
+    linkKnobsButton->setToggleState (PanelKnobs::areLinked (processor), juce::dontSendNotification);
 }
 
 void MoxduovexAudioProcessorEditor::applyMode()
@@ -314,19 +312,7 @@ void MoxduovexAudioProcessorEditor::applyMode()
     globalPanel.midWord = msMode ? "Mid" : "Left";
     globalPanel.sideWord = msMode ? "Side" : "Right";
     globalPanel.updateModeTexts();
-
-    for (auto* child : globalPanel.getChildren())
-    {
-        const auto name = child->getName();
-
-        for (const auto* id : msOnlyKnobs)
-            if (name == id)
-                child->setVisible (msMode);
-
-        for (const auto* id : lrOnlyKnobs)
-            if (name == id)
-                child->setVisible (!msMode);
-    }
+    globalPanel.showPanKnobsFor (msMode);
 }
 
 bool MoxduovexAudioProcessorEditor::settingsAskForOpenGL (const juce::ValueTree& settings)

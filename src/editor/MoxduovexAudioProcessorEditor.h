@@ -52,7 +52,7 @@ public:
 
     // Shows "midEQ", "sideEQ" or "compressors" and highlights its tab; any other name shows none.
     void setActivePanel (const juce::String& panelName);
-    // Shows the panel the state names.
+    // Shows the panel the state names, and the link button as the state has it.
     void applyStateInformation();
     // Tab texts, mode labels and the panels' channel words for the current "paramMode".
     void applyMode();

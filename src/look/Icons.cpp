@@ -79,6 +79,17 @@ std::unique_ptr<juce::Drawable> create (Icon icon, juce::Colour colour)
     return drawable;
 }
 
+void placeByViewBox (juce::Drawable& icon, juce::Rectangle<float> area)
+{
+    // The SVG reader keeps the view box as the content area of the composite it returns.
+    const auto* composite = dynamic_cast<const juce::DrawableComposite*> (&icon);
+    const auto viewBox = composite != nullptr ? composite->getContentArea() : icon.getDrawableBounds();
+
+    if (!viewBox.isEmpty() && !area.isEmpty())
+        icon.setTransform (
+            juce::RectanglePlacement (juce::RectanglePlacement::centred).getTransformToFit (viewBox, area));
+}
+
 Icon forFilterType (int filterType)
 {
     static constexpr Icon byType[] = { highPass, lowShelf, peak, highShelf, lowPass };

@@ -36,6 +36,13 @@ std::unique_ptr<juce::Drawable> create (Icon icon);
 // A fresh drawable with its black parts recoloured to colour.
 std::unique_ptr<juce::Drawable> create (Icon icon, juce::Colour colour);
 
+// Places a drawable made by create so that the icon's view box fills area, centred and in
+// proportion, which puts the artwork where it was drawn inside its box. A drawable's own bounds
+// (what setBounds moves and what setTransformToFit fits) are the outline of its shapes alone; the
+// shapes leave different margins in their boxes, so placing by them would push every icon to the
+// top-left by its own margin.
+void placeByViewBox (juce::Drawable& icon, juce::Rectangle<float> area);
+
 // The icon of a filter type number (0 "High Pass" .. 4 "Low Pass"); out-of-range types get the Peak.
 Icon forFilterType (int filterType);
 } // namespace Icons

@@ -3,34 +3,6 @@
 #include "look/Fonts.h"
 #include "look/Palette.h"
 
-void LookAndFeelRotaryBlue::drawRotarySlider (juce::Graphics& g, int x, int, int width, int,
-                                              float sliderPosProportional, float rotaryStartAngle, float rotaryEndAngle,
-                                              juce::Slider&)
-{
-    drawRotaryKnob (g, x, width, sliderPosProportional, rotaryStartAngle, rotaryEndAngle, colourBlue);
-}
-
-void LookAndFeelRotaryGreen::drawRotarySlider (juce::Graphics& g, int x, int, int width, int,
-                                               float sliderPosProportional, float rotaryStartAngle,
-                                               float rotaryEndAngle, juce::Slider&)
-{
-    drawRotaryKnob (g, x, width, sliderPosProportional, rotaryStartAngle, rotaryEndAngle, colourGreen);
-}
-
-void LookAndFeelRotaryRed::drawRotarySlider (juce::Graphics& g, int x, int, int width, int, float sliderPosProportional,
-                                             float rotaryStartAngle, float rotaryEndAngle, juce::Slider&)
-{
-    drawRotaryKnob (g, x, width, sliderPosProportional, rotaryStartAngle, rotaryEndAngle, colourRed);
-}
-
-void LookAndFeelRotaryPurple::drawRotarySlider (juce::Graphics& g, int x, int, int width, int,
-                                                float sliderPosProportional, float rotaryStartAngle,
-                                                float rotaryEndAngle, juce::Slider&)
-{
-    drawRotaryKnob (g, x, width, sliderPosProportional, rotaryStartAngle, rotaryEndAngle, colourPurple);
-}
-
-//==============================================================================
 void LookAndFeelTabButton::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&, bool,
                                                  bool)
 {

@@ -1,39 +1,29 @@
 #pragma once
 
 #include "look/LookAndFeelCustom.h"
+#include "look/Palette.h"
 
 // Small looks for particular controls. Each changes one or two drawing functions and inherits the
 // rest (colours, icons, fonts, arcFromCentre) from LookAndFeelCustom. Owners keep them as members
 // and may share one instance between several components.
 
-// Coloured knobs: the EQ bands and the compressors.
-class LookAndFeelRotaryBlue : public LookAndFeelCustom
+// Coloured knobs: the EQ bands and the compressors. The four looks differ only in their accent.
+template <juce::uint32 accentColour>
+class LookAndFeelRotary : public LookAndFeelCustom
 {
 public:
-    void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPosProportional,
-                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
+    void drawRotarySlider (juce::Graphics& g, int x, int, int width, int, float sliderPosProportional,
+                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override
+    {
+        drawRotaryKnob (g, x, width, sliderPosProportional, rotaryStartAngle, rotaryEndAngle,
+                        juce::Colour (accentColour));
+    }
 };
 
-class LookAndFeelRotaryGreen : public LookAndFeelCustom
-{
-public:
-    void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPosProportional,
-                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
-};
-
-class LookAndFeelRotaryRed : public LookAndFeelCustom
-{
-public:
-    void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPosProportional,
-                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
-};
-
-class LookAndFeelRotaryPurple : public LookAndFeelCustom
-{
-public:
-    void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPosProportional,
-                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
-};
+using LookAndFeelRotaryBlue = LookAndFeelRotary<Palette::blue>;
+using LookAndFeelRotaryGreen = LookAndFeelRotary<Palette::green>;
+using LookAndFeelRotaryRed = LookAndFeelRotary<Palette::red>;
+using LookAndFeelRotaryPurple = LookAndFeelRotary<Palette::purple>;
 
 // The editor's panel tabs: lit when their toggle state is on, text hidden on narrow tabs.
 class LookAndFeelTabButton : public LookAndFeelCustom

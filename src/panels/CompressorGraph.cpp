@@ -8,8 +8,6 @@
 
 namespace
 {
-const juce::Colour labelColour{ 0xff707070 };
-const juce::Colour gridColour{ 0x26ffffff };
 constexpr juce::uint8 shadingAlpha = 0x7f;
 } // namespace
 
@@ -100,7 +98,7 @@ void CompressorGraph::paint (juce::Graphics& g)
     g.setColour (backgroundColour);
     g.fillRect (0, 0, size, size);
 
-    g.setColour (labelColour);
+    g.setColour (colourScaleText);
     g.setFont (makeCondensedFont (11.0f));
 
     for (size_t k = 0; k < labelValues.size(); ++k)
@@ -119,7 +117,7 @@ void CompressorGraph::paint (juce::Graphics& g)
     g.fillPath (above);
 
     // The label positions are symmetric around the middle, so one set serves both axes.
-    g.setColour (gridColour);
+    g.setColour (colourGridLine);
 
     for (auto p : labelPositions)
     {

@@ -9,8 +9,6 @@
 
 namespace
 {
-const juce::Colour scaleTextColour{ 0xff707070 };
-
 // Caption and value suffix of each compressor field, in field order. The knee's suffix really is
 // "db": its value read-out is the parameter's own text, the suffix only reaches the slider.
 struct KnobText
@@ -230,7 +228,7 @@ void CompressorPanel::paint (juce::Graphics& g)
     g.drawText (midLetter, halfW - 30, 226, 20, 20, juce::Justification::centred);
     g.drawText (sideLetter, halfW + 8, 226, 20, 20, juce::Justification::centred);
 
-    g.setColour (scaleTextColour);
+    g.setColour (colourScaleText);
     g.setFont (makeCondensedFont (11.0f));
 
     for (size_t k = 0; k < scaleValues.size(); ++k)
@@ -281,26 +279,15 @@ void CompressorPanel::updateGraphCurve (int channel)
 }
 
 //==============================================================================
-void CompressorPanel::sliderValueChanged (juce::Slider* slider)
-{
-    if (auto* knob = dynamic_cast<SliderMox*> (slider))
-        PanelKnobs::showValue (*knob);
-
-    link.follow (*slider);
-}
+void CompressorPanel::sliderValueChanged (juce::Slider* slider) { link.valueChanged (*slider); }
 
 void CompressorPanel::sliderDragStarted (juce::Slider* slider)
 {
-    if (!PanelKnobs::areLinked (processor))
-        return;
-
+    // The same control of the other compressor: seven knobs on.
     const auto index = knobParameterIds.indexOf (slider->getName());
 
-    if (index < 0)
-        return;
-
-    const auto partnerIndex = index < knobsPerChannel ? index + knobsPerChannel : index - knobsPerChannel;
-    link.start (*knobs[index], *knobs[partnerIndex]);
+    if (index >= 0)
+        link.dragStarted (*slider, knobs[index < knobsPerChannel ? index + knobsPerChannel : index - knobsPerChannel]);
 }
 
-void CompressorPanel::sliderDragEnded (juce::Slider*) { link.end(); }
+void CompressorPanel::sliderDragEnded (juce::Slider*) { link.dragEnded(); }

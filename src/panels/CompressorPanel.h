@@ -1,10 +1,10 @@
 #pragma once
 
+#include "controls/PanelKnobs.h"
 #include "controls/SliderMox.h"
 #include "look/LookAndFeelVariants.h"
 #include "panels/CompressorGraph.h"
 #include "panels/LevelMeter.h"
-#include "panels/PanelKnobs.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -93,7 +93,7 @@ private:
     juce::String midTitle{ "MID COMPRESSOR" }, sideTitle{ "SIDE COMPRESSOR" };
     juce::String midLetter{ "M" }, sideLetter{ "S" };
 
-    PanelKnobs::Link link;
+    PanelKnobs::Link link{ processor };
 
     // Raw parameter values of each channel, looked up once.
     struct ChannelValues

@@ -181,10 +181,15 @@ void GlobalPanel::resized()
         if (auto* knob = findKnob (place.parameterId))
             knob->setBounds (place.bounds);
 
-    midSoloButton.setBounds (397, 46, 14, 24);
-    midBypassButton.setBounds (397, 64, 14, 24);
-    sideSoloButton.setBounds (397, 116, 14, 24);
-    sideBypassButton.setBounds (397, 134, 14, 24);
+    // Each row's "S" and "B" are centred 18 px apart (at y 58 and 76, and 128 and 146), where
+    // buttons 24 px high would overlap by 6 px and the bypass, on top, would take clicks on the
+    // lower part of "S". Buttons 18 px high around the same centres meet halfway between the
+    // letters and draw them exactly where the taller ones did: the letters' height is capped at
+    // 12 px either way.
+    midSoloButton.setBounds (397, 49, 14, 18);
+    midBypassButton.setBounds (397, 67, 14, 18);
+    sideSoloButton.setBounds (397, 119, 14, 18);
+    sideBypassButton.setBounds (397, 137, 14, 18);
 }
 
 //==============================================================================
@@ -200,24 +205,15 @@ void GlobalPanel::buttonClicked (juce::Button* button)
         processor.parameters.getParameter (otherSolo)->setValueNotifyingHost (0.0f);
 }
 
-void GlobalPanel::sliderValueChanged (juce::Slider* slider)
-{
-    if (auto* knob = dynamic_cast<SliderMox*> (slider))
-        PanelKnobs::showValue (*knob);
-
-    link.follow (*slider);
-}
+void GlobalPanel::sliderValueChanged (juce::Slider* slider) { link.valueChanged (*slider); }
 
 void GlobalPanel::sliderDragStarted (juce::Slider* slider)
 {
-    if (!PanelKnobs::areLinked (processor))
-        return;
-
+    // Knobs come in pairs: channel 0 at even indexes, channel 1 right after it.
     const auto index = knobParameterIds.indexOf (slider->getName());
 
-    // Knobs come in pairs: channel 0 at even indexes, channel 1 right after it.
     if (index >= 0)
-        link.start (*knobs[index], *knobs[index % 2 == 0 ? index + 1 : index - 1]);
+        link.dragStarted (*slider, knobs[index % 2 == 0 ? index + 1 : index - 1]);
 }
 
-void GlobalPanel::sliderDragEnded (juce::Slider*) { link.end(); }
+void GlobalPanel::sliderDragEnded (juce::Slider*) { link.dragEnded(); }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "controls/PanelKnobs.h"
 #include "controls/SliderMox.h"
 #include "look/LookAndFeelCustom.h"
 #include "look/LookAndFeelVariants.h"
-#include "panels/PanelKnobs.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -83,7 +83,7 @@ private:
     SoloButton midSoloButton{ "S" }, sideSoloButton{ "S" };
     juce::OwnedArray<juce::AudioProcessorValueTreeState::ButtonAttachment> buttonAttachments;
 
-    PanelKnobs::Link link;
+    PanelKnobs::Link link{ processor };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlobalPanel)
 };

@@ -31,8 +31,6 @@ constexpr double collapseBelow = (double)1e-5f;
 constexpr float shapeRadiusFactor = 0.95f;
 constexpr float correlationSmoothing = 0.125f;
 
-const juce::Colour axisColour{ 0x26ffffff };
-const juce::Colour baseLineColour{ 0xff484949 };
 const juce::Colour scaleTextColour{ 0xff6e6e6e };
 
 std::vector<juce::Point<float>> arcPoints()
@@ -245,12 +243,12 @@ void Goniometer::paint (juce::Graphics& g)
         g.drawImageAt (scopeImage, 0, 0);
 
     // The mid axis and the two channel axes.
-    g.setColour (axisColour);
+    g.setColour (colourGridLine);
     g.drawLine (cx, 0.0f, cx, cx, 1.0f);
     g.drawLine (45.0f, 45.0f, cx, cx, 1.0f);
     g.drawLine ((float)w - 45.0f, 45.0f, cx, cx, 1.0f);
 
-    g.setColour (baseLineColour);
+    g.setColour (colourDisplayFrame);
     g.fillRect (0, h - 28, w, 1);
 
     displayedCorrelation += (correlation - displayedCorrelation) * correlationSmoothing;
@@ -276,7 +274,7 @@ void Goniometer::paint (juce::Graphics& g)
     // The mask cuts the axis lines and anything else outside the half disc.
     g.setColour (colourBackground);
     g.fillPath (maskPath);
-    g.setColour (baseLineColour);
+    g.setColour (colourDisplayFrame);
     g.strokePath (outlinePath, juce::PathStrokeType (1.0f));
 
     needsData = true;

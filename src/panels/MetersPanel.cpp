@@ -6,8 +6,6 @@
 
 namespace
 {
-const juce::Colour scaleTextColour{ 0xff707070 };
-
 void configureLevelMeter (LevelMeter& meter)
 {
     meter.inverted = false;
@@ -65,7 +63,7 @@ void MetersPanel::paint (juce::Graphics& g)
     g.drawText ("L", 372, 226, 20, 20, juce::Justification::centred);
     g.drawText ("R", 388, 226, 20, 20, juce::Justification::centred);
 
-    g.setColour (scaleTextColour);
+    g.setColour (colourScaleText);
     g.setFont (makeCondensedFont (11.0f));
 
     for (size_t k = 0; k < scaleValues.size(); ++k)

@@ -200,7 +200,7 @@ void PresetSaveDialog::updateSaveButton()
 //==============================================================================
 void PresetSaveDialog::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xbf000000));
+    g.fillAll (colourDialogShade);
 
     g.setColour (colourPanel);
     g.fillRect (315, 33, 400, 464);

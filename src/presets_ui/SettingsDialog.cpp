@@ -9,23 +9,23 @@
 
 namespace
 {
-struct RowSpec
+struct RowDefinition
 {
     const char* label;
     juce::StringArray items;
     const char* parameterId; // nullptr: the OpenGL setting
 };
 
-const std::array<RowSpec, SettingsDialog::rowCount>& rowSpecs()
+const std::array<RowDefinition, SettingsDialog::rowCount>& rowDefinitions()
 {
-    static const std::array<RowSpec, SettingsDialog::rowCount> specs{ {
+    static const std::array<RowDefinition, SettingsDialog::rowCount> definitions{ {
         { "Oversampling", { "1x", "2x", "4x", "8x", "16x" }, ParameterIds::oversampling },
         { "Offline Quality", { "Same", "Best" }, ParameterIds::offlineQuality },
         { "EQ Ghost Curves", { "Off", "On" }, ParameterIds::ghostCurves },
         { "Spectrum Analysers", { "Off", "On" }, ParameterIds::spectrumAnalysers },
         { "OpenGL Rendering", { "Off", "On" }, nullptr },
     } };
-    return specs;
+    return definitions;
 }
 
 constexpr int openGLOffId = 1;
@@ -45,7 +45,7 @@ SettingsDialog::SettingsDialog (MoxduovexAudioProcessor& processorToUse) : proce
     for (size_t row = 0; row < rowLabels.size(); ++row)
     {
         auto& label = rowLabels[row];
-        label.setText (rowSpecs()[row].label, juce::dontSendNotification);
+        label.setText (rowDefinitions()[row].label, juce::dontSendNotification);
         label.setJustificationType (juce::Justification::centredLeft);
         label.setFont (makeMainFont (12.0f));
         label.setColour (juce::Label::textColourId, colourTextBright);
@@ -63,7 +63,7 @@ SettingsDialog::SettingsDialog (MoxduovexAudioProcessor& processorToUse) : proce
 
     for (size_t row = 0; row < rowBoxes.size(); ++row)
     {
-        const auto& definition = rowSpecs()[row];
+        const auto& definition = rowDefinitions()[row];
         auto& box = rowBoxes[row];
         box.addItemList (definition.items, 1);
         addAndMakeVisible (box);
@@ -108,7 +108,7 @@ void SettingsDialog::openGLChoiceChanged()
 //==============================================================================
 void SettingsDialog::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xbf000000));
+    g.fillAll (colourDialogShade);
 
     g.setColour (colourPanel);
     g.fillRect (315, panelTop, 400, panelHeight);

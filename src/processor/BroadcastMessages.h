@@ -14,4 +14,19 @@ inline constexpr const char* sampleRateChanged = "SampleRateChanged";
 inline constexpr const char* stateInformationSet = "StateInformationSet";
 inline constexpr const char* presetSaved = "PresetSaved";
 inline constexpr const char* presetLoaded = "PresetLoaded";
+
+// Every message above, for code that handles them all alike.
+inline constexpr const char* all[] = {
+    midEQParameterChanged,
+    sideEQParameterChanged,
+    midCompressorParameterChanged,
+    sideCompressorParameterChanged,
+    ghostCurvesToggled,
+    spectrumAnalysersToggled,
+    modeChanged,
+    sampleRateChanged,
+    stateInformationSet,
+    presetSaved,
+    presetLoaded,
+};
 } // namespace BroadcastMessages

@@ -4,19 +4,8 @@
 
 namespace
 {
-const char* const relayedMessages[] = {
-    BroadcastMessages::midEQParameterChanged,
-    BroadcastMessages::sideEQParameterChanged,
-    BroadcastMessages::midCompressorParameterChanged,
-    BroadcastMessages::sideCompressorParameterChanged,
-    BroadcastMessages::ghostCurvesToggled,
-    BroadcastMessages::spectrumAnalysersToggled,
-    BroadcastMessages::modeChanged,
-    BroadcastMessages::sampleRateChanged,
-    BroadcastMessages::stateInformationSet,
-    BroadcastMessages::presetSaved,
-    BroadcastMessages::presetLoaded,
-};
+// The relay keeps one mark per message, in the order of this list.
+constexpr const auto& relayedMessages = BroadcastMessages::all;
 
 int indexOf (const char* message) noexcept
 {

@@ -5,11 +5,12 @@
 #include <array>
 #include <atomic>
 
-// Sends the processor's broadcast messages. On the message thread a message goes out at once; from
-// any other thread (host automation arrives on the audio thread) posting a message would allocate,
-// so the message is marked instead and sent from the message thread within a few milliseconds. Marks
-// made before the relay gets to them go out as one message; receivers re-read the current values
-// anyway.
+// Sends the processor's broadcast messages. On the message thread a message is handed to the
+// broadcaster at once, which posts it to every listener: it arrives with a later turn of the
+// message loop, never inside send. From any other thread (host automation arrives on the audio
+// thread) posting would allocate, so the message is marked instead and handed over by the relay's
+// timer on the message thread within a few milliseconds. Marks made before the relay gets to them
+// go out as one message; receivers re-read the current values anyway.
 class BroadcastRelay : private juce::Timer
 {
 public:

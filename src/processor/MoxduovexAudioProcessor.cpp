@@ -45,7 +45,7 @@ MoxduovexAudioProcessor::~MoxduovexAudioProcessor() { stopAnalysers(); }
 
 void MoxduovexAudioProcessor::createParameters()
 {
-    for (const auto& definition : ParameterLayout::makeSpecs (eqBandDisplays))
+    for (const auto& definition : ParameterLayout::makeDefinitions (eqBandDisplays))
     {
         parameters.createAndAddParameter (
             ParameterLayout::createParameter (definition, logFreqValueToText, logFreqTextToValue));

@@ -10,7 +10,7 @@
 
 // One row of the parameter table: everything that defines a parameter apart from its place in
 // the processor.
-struct ParameterSpec
+struct ParameterDefinition
 {
     juce::String id;
     juce::String name;
@@ -31,7 +31,7 @@ inline constexpr int parametersPerCompressor = 7;
 
 // All parameters in creation order; the position in the result is the parameter index. Band
 // defaults come from the band records.
-std::vector<ParameterSpec> makeSpecs (const std::vector<EqBandDisplay>& bands);
+std::vector<ParameterDefinition> makeDefinitions (const std::vector<EqBandDisplay>& bands);
 
 // "Mid Band 1" .. "Mid Band 4" for bands 0-3 and "Side Band 1" .. "Side Band 4" for bands 4-7.
 juce::String bandDisplayName (const std::vector<EqBandDisplay>& bands, int band);
@@ -39,6 +39,6 @@ juce::String bandDisplayName (const std::vector<EqBandDisplay>& bands, int band)
 // The framework's parameter object for a row, with the row's text conversions; frequency rows get
 // copies of the two frequency helpers.
 std::unique_ptr<juce::AudioProcessorValueTreeState::Parameter>
-createParameter (const ParameterSpec& definition, const LogFreqValueToTextHelper& freqToText,
+createParameter (const ParameterDefinition& definition, const LogFreqValueToTextHelper& freqToText,
                  const LogFreqTextToValueHelper& textToFreq);
 } // namespace ParameterLayout

@@ -1,5 +1,5 @@
 #include "controls/CenteredEditableLabel.h"
-#include "look/RenderTestHelpers.h"
+#include "support/RenderTestHelpers.h"
 
 #include <gtest/gtest.h>
 

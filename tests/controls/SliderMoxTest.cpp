@@ -1,8 +1,8 @@
 #include "controls/SliderMox.h"
 #include "dsp/FrequencyAxis.h"
-#include "look/RenderTestHelpers.h"
 #include "processor/MoxduovexAudioProcessor.h"
 #include "processor/ParameterIds.h"
+#include "support/RenderTestHelpers.h"
 
 #include <gtest/gtest.h>
 

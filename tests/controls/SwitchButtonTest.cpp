@@ -1,6 +1,6 @@
 #include "controls/SwitchButton.h"
 #include "look/Palette.h"
-#include "look/RenderTestHelpers.h"
+#include "support/RenderTestHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <vector>
@@ -12,19 +13,6 @@ namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
-
-// The shaper written out from its definition, independently of the framework's tanh.
-float referenceShaper (float x, float drive)
-{
-    const auto p = [] (float u)
-    {
-        const float u2 = u * u, u4 = u2 * u2, u6 = u4 * u2;
-        return u * (135135.0f + 17325.0f * u2 + 378.0f * u4 + u6) /
-               (135135.0f + 62370.0f * u2 + 3150.0f * u4 + 28.0f * u6);
-    };
-    const float compensation = 1.0f - std::min (0.66f, drive / 5.0f * 0.66f);
-    return p (drive * x) / p (drive) * compensation;
-}
 
 float testSignal (int i) { return 0.9f * std::sin (0.031f * float (i)) + 0.3f * std::sin (0.47f * float (i)); }
 
@@ -38,13 +26,36 @@ void fillBlock (juce::AudioBuffer<float>& buffer, int firstSample)
 
 TEST (SaturatorShaper, MatchesItsDefinition)
 {
-    EXPECT_NEAR (Saturator::shapeSample (1.0f, 1.0f), 0.868f, 1.0e-6f);
-    EXPECT_NEAR (Saturator::shapeSample (0.1f, 10.0f), 0.2566f, 1.0e-4f);
+    // P (d x) / P (d) x (1 - c), worked out in exact rational arithmetic from the single-precision
+    // inputs, away from this code. Past |d x| = 5 the rational tanh overshoots 1, and so does the
+    // shaper (drive 10, x = 2).
+    const struct
+    {
+        float x, drive, expected;
+    } figures[] = {
+        { 1.0f, 1.0f, 0.867999995f },        { 0.1f, 10.0f, 0.256588427f }, { 0.5f, 0.3f, 0.490844474f },
+        { -0.5f, 0.3f, -0.490844474f },      { 0.25f, 2.5f, 0.37662312f },  { -1.0f, 2.5f, -0.669999987f },
+        { 0.6f, 4.0f, 0.464599215f },        { 1.5f, 5.0f, 0.340614897f },  { 0.75f, 7.0f, 0.339634601f },
+        { -0.3f, 10.0f, -0.335243871f },     { 2.0f, 10.0f, 0.381880558f }, { -2.0f, 1.0f, -1.09871634f },
+        { 0.001f, 0.001f, 0.000999868381f },
+    };
 
-    for (float drive : { 0.001f, 0.3f, 1.0f, 2.5f, 5.0f, 7.0f, 10.0f })
-        for (float x = -2.0f; x <= 2.0f; x += 0.0625f)
-            EXPECT_NEAR (Saturator::shapeSample (x, drive), referenceShaper (x, drive), 2.0e-6f)
+    for (const auto& f : figures)
+        EXPECT_NEAR (Saturator::shapeSample (f.x, f.drive), f.expected,
+                     2.0e-6f * std::max (1.0f, std::abs (f.expected)))
+            << "drive " << f.drive << ", x " << f.x;
+
+    // Where the rational tanh has not left tanh yet (|d x| up to 3, less than 1e-6 apart), the
+    // shaper is tanh scaled so that full scale keeps its level.
+    for (float drive : { 0.3f, 1.0f, 2.0f, 3.0f })
+    {
+        const auto fullScale = Saturator::shapeSample (1.0f, drive);
+
+        for (float x = -1.0f; x <= 1.0f; x += 0.0625f)
+            EXPECT_NEAR (Saturator::shapeSample (x, drive) / fullScale, std::tanh (drive * x) / std::tanh (drive),
+                         3.0e-6f)
                 << "drive " << drive << ", x " << x;
+    }
 }
 
 TEST (SaturatorShaper, CompensationStopsFallingAtDriveFive)

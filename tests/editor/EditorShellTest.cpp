@@ -14,23 +14,23 @@ juce::Rectangle<int> scaled (juce::Rectangle<int> r, float scale)
 {
     return r.toFloat().transformedBy (juce::AffineTransform::scale (scale)).getSmallestIntegerContainer();
 }
-
-// A state chunk holding only the given root attributes, as a host would hand one back.
-juce::MemoryBlock chunkWithProperties (const juce::StringPairArray& properties)
-{
-    juce::XmlElement root (StateProperties::stateType);
-    for (const auto& key : properties.getAllKeys())
-        root.setAttribute (key, properties[key]);
-
-    juce::MemoryBlock chunk;
-    juce::AudioProcessor::copyXmlToBinary (root, chunk);
-    return chunk;
-}
 } // namespace
 
 class EditorShell : public EditorFixture
 {
 protected:
+    // Restores a host chunk whose root holds only the given property, or nothing when value is null.
+    void restoreChunkWith (const char* property, const char* value)
+    {
+        juce::XmlElement root (StateProperties::stateType);
+        if (value != nullptr)
+            root.setAttribute (property, value);
+
+        juce::MemoryBlock chunk;
+        juce::AudioProcessor::copyXmlToBinary (root, chunk);
+        processor->setStateInformation (chunk.getData(), (int)chunk.getSize());
+    }
+
     // The three switchable panels and their tabs: which are shown and lit.
     juce::String visiblePanels()
     {
@@ -241,12 +241,7 @@ TEST_F (EditorShell, ShowsThePanelOfARestoredState)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.activePanel == nullptr ? "none" : c.activePanel);
-        juce::StringPairArray properties;
-        if (c.activePanel != nullptr)
-            properties.set (StateProperties::activePanel, c.activePanel);
-        const auto chunk = chunkWithProperties (properties);
-
-        processor->setStateInformation (chunk.getData(), (int)chunk.getSize());
+        restoreChunkWith (StateProperties::activePanel, c.activePanel);
         TestSupport::pumpMessagesUntil ([&] { return visiblePanels() == c.shown; }, 500);
         EXPECT_EQ (visiblePanels(), c.shown);
         EXPECT_EQ (litTabs().isEmpty(), juce::String (c.shown).isEmpty());
@@ -257,12 +252,7 @@ TEST_F (EditorShell, ModeSwitchRenamesTheTabsAndTheChannelsOfTheRightColumn)
 {
     auto& e = openEditor();
 
-    // Stand-ins for the global panel's pan knobs, found by their names.
-    juce::OwnedArray<juce::Component> panKnobs;
-    for (const auto* id :
-         { ParameterIds::midPan, ParameterIds::sidePan, ParameterIds::leftPan, ParameterIds::rightPan })
-        e.globalPanel.addAndMakeVisible (panKnobs.add (new juce::Component (id)));
-    e.applyMode();
+    const auto panShown = [&e] (const char* id) { return e.globalPanel.findKnob (id)->isVisible(); };
 
     const auto expectMode = [&] (bool ms)
     {
@@ -273,10 +263,10 @@ TEST_F (EditorShell, ModeSwitchRenamesTheTabsAndTheChannelsOfTheRightColumn)
         EXPECT_EQ (e.modeLabelLR->findColour (juce::Label::textColourId), ms ? dim : bright);
         EXPECT_EQ (e.globalPanel.midWord, ms ? "Mid" : "Left");
         EXPECT_EQ (e.globalPanel.sideWord, ms ? "Side" : "Right");
-        EXPECT_EQ (panKnobs[0]->isVisible(), ms);
-        EXPECT_EQ (panKnobs[1]->isVisible(), ms);
-        EXPECT_EQ (panKnobs[2]->isVisible(), !ms);
-        EXPECT_EQ (panKnobs[3]->isVisible(), !ms);
+        EXPECT_EQ (panShown (ParameterIds::midPan), ms);
+        EXPECT_EQ (panShown (ParameterIds::sidePan), ms);
+        EXPECT_EQ (panShown (ParameterIds::leftPan), !ms);
+        EXPECT_EQ (panShown (ParameterIds::rightPan), !ms);
         // The panels keep serving the same parameters.
         EXPECT_EQ (e.midEQPanel.channelName, "Mid");
         EXPECT_EQ (e.sideEQPanel.channelName, "Side");
@@ -328,6 +318,44 @@ TEST_F (EditorShell, HeaderButtonsWriteTheirParametersAndTheLinkState)
         EXPECT_EQ (changedSince (before), juce::StringArray (id));
         EXPECT_TRUE (button->getToggleState());
     }
+}
+
+// A project load or a host undo restores "knobsLinked" while the editor is open: the button shows
+// what the panels now do, without writing the state itself, and the next click turns the
+// restored link the other way.
+TEST_F (EditorShell, LinkButtonFollowsEveryRestoredState)
+{
+    auto& e = openEditor();
+    auto& button = *e.linkKnobsButton;
+    const auto linkState = [this] { return processor->parameters.state[StateProperties::knobsLinked].toString(); };
+
+    const struct
+    {
+        const char* restored; // nullptr: the chunk has none
+        bool shown;
+    } cases[] = {
+        { StateProperties::linked, true },
+        { StateProperties::unlinked, false },
+        { StateProperties::linked, true },
+        // The panels read anything but "linked" as unlinked.
+        { nullptr, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.restored == nullptr ? "none" : c.restored);
+        restoreChunkWith (StateProperties::knobsLinked, c.restored);
+        TestSupport::pumpMessagesUntil ([&] { return button.getToggleState() == c.shown; }, 500);
+        TestSupport::pumpMessages (30);
+        EXPECT_EQ (button.getToggleState(), c.shown);
+        EXPECT_EQ (linkState(), c.restored == nullptr ? "" : c.restored) << "the restore alone writes nothing";
+        EXPECT_EQ (e.midEQPanel.isLinked(), c.shown);
+    }
+
+    button.triggerClick();
+    TestSupport::pumpMessagesUntil ([&] { return linkState() == StateProperties::linked; }, 500);
+    EXPECT_EQ (linkState(), StateProperties::linked);
+    EXPECT_TRUE (button.getToggleState());
 }
 
 TEST_F (EditorShell, UsesOpenGLOnlyWhenTheSettingReadsAsOne)

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "editor/MoxduovexAudioProcessorEditor.h"
-#include "look/RenderTestHelpers.h"
 #include "processor/MoxduovexAudioProcessor.h"
 #include "processor/ParameterIds.h"
 #include "processor/ProductFolders.h"
 #include "processor/SettingsFile.h"
 #include "support/MessagePump.h"
+#include "support/RenderTestHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "editor/FilterVis.h"
 #include "editor/EditorTestSupport.h"
-#include "look/RenderTestHelpers.h"
+#include "support/RenderTestHelpers.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_basics/juce_audio_basics.h>

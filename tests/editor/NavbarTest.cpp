@@ -1,6 +1,6 @@
 #include "editor/Navbar.h"
 #include "editor/EditorTestSupport.h"
-#include "presets_ui/FindChild.h"
+#include "support/FindChild.h"
 
 namespace
 {

@@ -1,9 +1,9 @@
 #include "FuzzTarget.h"
+#include "support/TemporaryHome.h"
 
 #include <juce_events/juce_events.h>
 
 #include <cstdlib>
-#include <string>
 #include <vector>
 
 namespace FuzzSupport
@@ -45,11 +45,7 @@ void initialiseOnce()
 {
     static const bool initialised = []
     {
-        std::string home = "/tmp/moxduovex-fuzz-XXXXXX";
-        if (mkdtemp (home.data()) == nullptr)
-            std::abort();
-        setenv ("HOME", home.c_str(), 1);
-        setenv ("XDG_DATA_HOME", (home + "/share").c_str(), 1);
+        static const TemporaryHome home ("fuzz");
         // Kept for the life of the process: fuzzers end with exit(), and tearing the framework down
         // under the targets' static objects only adds noise.
         static auto* juceInitialiser = new juce::ScopedJuceInitialiser_GUI();

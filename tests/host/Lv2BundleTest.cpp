@@ -139,7 +139,7 @@ TEST (Lv2Bundle, DescribesItselfAsAnEqualiserAndDynamicsWithALicenceAndDecimalRa
     EXPECT_EQ (description.objects (pluginUri, LILV_NS_DOAP "license").size(), 1u);
 
     // Parameters are floats: ranges, defaults and scale point values are written as decimals.
-    for (const auto& definition : ParameterLayout::makeSpecs (EqBands::makeDefaultBands()))
+    for (const auto& definition : ParameterLayout::makeDefinitions (EqBands::makeDefaultBands()))
     {
         SCOPED_TRACE (definition.id.toStdString());
         const auto* parameter = description.parameterNode (definition.id.toStdString());
@@ -355,10 +355,10 @@ TEST (Lv2Bundle, DeclaresEveryParameterWithItsRangeAndDefault)
     for (const auto& parameter : host->getParameters())
         declared[parameter.uri] = parameter;
 
-    const auto specs = ParameterLayout::makeSpecs (EqBands::makeDefaultBands());
-    EXPECT_EQ (declared.size(), specs.size());
+    const auto definitions = ParameterLayout::makeDefinitions (EqBands::makeDefaultBands());
+    EXPECT_EQ (declared.size(), definitions.size());
 
-    for (const auto& definition : specs)
+    for (const auto& definition : definitions)
     {
         const auto uri = std::string (MOXDUOVEX_LV2_URI) + ":" + definition.id.toStdString();
         SCOPED_TRACE (uri);

@@ -30,8 +30,8 @@ class Vst3Bundle : public ::testing::Test
 protected:
     int indexOf (const juce::String& id) const
     {
-        for (size_t index = 0; index < specs.size(); ++index)
-            if (specs[index].id == id)
+        for (size_t index = 0; index < definitions.size(); ++index)
+            if (definitions[index].id == id)
                 return (int)index;
         ADD_FAILURE() << "no parameter " << id;
         return 0;
@@ -41,13 +41,13 @@ protected:
     void set (const juce::String& id, float value)
     {
         const auto index = indexOf (id);
-        plugin->getParameters()[index]->setValueNotifyingHost (specs[(size_t)index].range.convertTo0to1 (value));
+        plugin->getParameters()[index]->setValueNotifyingHost (definitions[(size_t)index].range.convertTo0to1 (value));
     }
 
     float get (const juce::String& id) const
     {
         const auto index = indexOf (id);
-        return specs[(size_t)index].range.convertFrom0to1 (plugin->getParameters()[index]->getValue());
+        return definitions[(size_t)index].range.convertFrom0to1 (plugin->getParameters()[index]->getValue());
     }
 
     void SetUp() override
@@ -57,7 +57,7 @@ protected:
     }
 
     std::unique_ptr<juce::AudioPluginInstance> plugin;
-    const std::vector<ParameterSpec> specs = ParameterLayout::makeSpecs (EqBands::makeDefaultBands());
+    const std::vector<ParameterDefinition> definitions = ParameterLayout::makeDefinitions (EqBands::makeDefaultBands());
 };
 
 // Amplitude of one frequency in a stretch of samples (single-bin DFT).
@@ -87,12 +87,12 @@ TEST_F (Vst3Bundle, ShowsTheParametersInOrderWithTheirNamesAndTexts)
     const auto& parameters = plugin->getParameters();
 
     // VST3 needs a bypass parameter: ours is it, so the wrapper adds no second "Bypass".
-    ASSERT_EQ (parameters.size(), (int)specs.size());
+    ASSERT_EQ (parameters.size(), (int)definitions.size());
     EXPECT_EQ (plugin->getBypassParameter(), parameters[indexOf ("paramBypassGlobal")]);
 
-    for (size_t index = 0; index < specs.size(); ++index)
+    for (size_t index = 0; index < definitions.size(); ++index)
     {
-        const auto& definition = specs[index];
+        const auto& definition = definitions[index];
         auto* parameter = parameters[(int)index];
         SCOPED_TRACE (definition.id.toStdString());
 

@@ -1,19 +1,8 @@
 #include "look/Fonts.h"
 #include "look/LookAndFeelCustom.h"
+#include "support/RenderTestHelpers.h"
 
 #include <gtest/gtest.h>
-
-namespace
-{
-// Installs a LookAndFeelCustom as the default look-and-feel for one test.
-struct ScopedDefaultLookAndFeel
-{
-    ScopedDefaultLookAndFeel() { LookAndFeelCustom::installAsDefault (&lookAndFeel); }
-    ~ScopedDefaultLookAndFeel() { LookAndFeelCustom::installAsDefault (nullptr); }
-
-    LookAndFeelCustom lookAndFeel;
-};
-} // namespace
 
 TEST (Fonts, AreSharedAndBuiltFromTheEmbeddedTypefaces)
 {
@@ -41,7 +30,7 @@ TEST (Fonts, PlainFontsBecomeTheMainFontOnceTheLookAndFeelIsTheDefault)
     EXPECT_NE (before, getMainTypeface());
 
     {
-        ScopedDefaultLookAndFeel scope;
+        RenderTest::ScopedDefaultLook scope;
 
         EXPECT_EQ (juce::Font (12.0f).getTypefacePtr(), getMainTypeface());
         EXPECT_EQ (juce::Font (15.0f, juce::Font::bold).getTypefacePtr(), getMainTypeface());

@@ -1,8 +1,9 @@
 #include "look/LookAndFeelCustom.h"
+#include "controls/PanelKnobs.h"
 #include "look/Fonts.h"
 #include "look/LookAndFeelVariants.h"
 #include "look/Palette.h"
-#include "look/RenderTestHelpers.h"
+#include "support/RenderTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,8 @@ using RenderTest::isNear;
 
 namespace
 {
-constexpr float rotaryStart = 3.8571801f;
-constexpr float rotaryEnd = 8.7091904f;
+using PanelKnobs::rotaryEnd;
+using PanelKnobs::rotaryStart;
 constexpr float knobCentreY = 25.0f;
 constexpr float ringMidRadius = 0.5f * (24.0f + 24.0f * 0.88f);
 

@@ -1,7 +1,7 @@
 #include "look/LookAndFeelVariants.h"
 #include "look/Fonts.h"
 #include "look/Palette.h"
-#include "look/RenderTestHelpers.h"
+#include "support/RenderTestHelpers.h"
 
 #include <gtest/gtest.h>
 

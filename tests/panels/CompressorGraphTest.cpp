@@ -1,6 +1,6 @@
 #include "panels/CompressorGraph.h"
 #include "dsp/Compressor.h"
-#include "look/RenderTestHelpers.h"
+#include "support/RenderTestHelpers.h"
 
 #include <gtest/gtest.h>
 

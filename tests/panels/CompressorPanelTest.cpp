@@ -1,9 +1,9 @@
 #include "panels/CompressorPanel.h"
 #include "PanelTestSupport.h"
-#include "look/RenderTestHelpers.h"
 #include "processor/ParameterIds.h"
 #include "processor/StateProperties.h"
 #include "support/MessagePump.h"
+#include "support/RenderTestHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,14 @@
 #include "panels/GlobalPanel.h"
 #include "PanelTestSupport.h"
-#include "look/RenderTestHelpers.h"
+#include "look/Palette.h"
 #include "processor/ParameterIds.h"
 #include "processor/StateProperties.h"
 #include "support/MessagePump.h"
+#include "support/RenderTestHelpers.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace
 {
@@ -192,4 +195,73 @@ TEST_F (GlobalPanelTest, LinkedDragMovesThePartnerTheSameWay)
     drag (*panel.findKnob (midPan), 20.0);
     TestSupport::pumpMessages (30);
     EXPECT_EQ (PanelTest::parameterValue (processor, sidePan), 0.0f);
+}
+
+// The solo and bypass letters of a row stand 18 px apart in buttons 24 px high: their click areas
+// split the space between the letters at the middle, so a click just under "S" solos and never
+// bypasses, while each letter stays where a 14 x 24 button at its published place draws it.
+TEST_F (GlobalPanelTest, SoloAndBypassClickAreasMeetWithoutOverlap)
+{
+    RenderTest::ScopedDefaultLook defaultLook;
+    panel.setVisible (true);
+    const auto picture = RenderTest::render (panel);
+
+    // Where a button of the published size draws its letter, in panel coordinates.
+    const auto letterAt = [] (const char* text, juce::Rectangle<int> place)
+    {
+        LookAndFeelTextOnlyButtonCentered look;
+        look.maxTextHeight = 12.0f;
+        juce::TextButton reference (text);
+        reference.setLookAndFeel (&look);
+        reference.setSize (place.getWidth(), place.getHeight());
+        const auto ink = RenderTest::inkBounds (RenderTest::render (reference));
+        reference.setLookAndFeel (nullptr);
+        return ink + place.getPosition();
+    };
+
+    // Where the panel draws a button's letter: the pixels that differ from the panel's fill.
+    const auto drawnLetter = [&picture] (juce::Rectangle<int> area)
+    {
+        juce::Rectangle<int> ink;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (picture.getPixelAt (x, y) != colourPanel)
+                    ink = ink.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : ink.getUnion ({ x, y, 1, 1 });
+        return ink;
+    };
+
+    const struct
+    {
+        int channel;
+        juce::Rectangle<int> soloPlace, bypassPlace;
+    } rows[] = { { 0, { 397, 46, 14, 24 }, { 397, 64, 14, 24 } }, { 1, { 397, 116, 14, 24 }, { 397, 134, 14, 24 } } };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.channel);
+        auto& solo = panel.getSoloButton (row.channel);
+        auto& bypass = panel.getBypassButton (row.channel);
+
+        EXPECT_FALSE (solo.getBounds().intersects (bypass.getBounds()));
+        EXPECT_EQ (solo.getBottom(), bypass.getY()) << "no gap between them either";
+
+        const auto soloLetter = letterAt ("S", row.soloPlace);
+        const auto bypassLetter = letterAt ("B", row.bypassPlace);
+        EXPECT_EQ (drawnLetter (solo.getBounds()), soloLetter);
+        EXPECT_EQ (drawnLetter (bypass.getBounds()), bypassLetter);
+
+        // From the top of "S" down to the bottom of "B", a click goes to the nearer letter; the
+        // pixel rows within a pixel of the middle between them may go either way.
+        const auto x = soloLetter.getCentreX();
+        const auto middle = (soloLetter.toFloat().getCentreY() + bypassLetter.toFloat().getCentreY()) / 2.0f;
+        for (int y = soloLetter.getY(); y < bypassLetter.getBottom(); ++y)
+        {
+            const auto distance = (float)y + 0.5f - middle;
+            if (std::abs (distance) > 1.0f)
+            {
+                EXPECT_EQ (panel.getComponentAt (x, y), distance < 0.0f ? (juce::Component*)&solo : &bypass)
+                    << "y " << y;
+            }
+        }
+    }
 }

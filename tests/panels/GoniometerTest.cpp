@@ -1,6 +1,6 @@
 #include "panels/Goniometer.h"
 #include "PanelTestSupport.h"
-#include "look/RenderTestHelpers.h"
+#include "support/RenderTestHelpers.h"
 
 #include <gtest/gtest.h>
 

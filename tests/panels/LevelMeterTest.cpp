@@ -1,6 +1,6 @@
 #include "panels/LevelMeter.h"
 #include "PanelTestSupport.h"
-#include "look/RenderTestHelpers.h"
+#include "support/RenderTestHelpers.h"
 
 #include <gtest/gtest.h>
 

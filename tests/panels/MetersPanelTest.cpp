@@ -1,8 +1,8 @@
 #include "panels/MetersPanel.h"
 #include "PanelTestSupport.h"
-#include "look/RenderTestHelpers.h"
 #include "panels/CompressorPanel.h"
 #include "processor/ParameterIds.h"
+#include "support/RenderTestHelpers.h"
 
 #include <gtest/gtest.h>
 

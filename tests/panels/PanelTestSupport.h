@@ -2,7 +2,6 @@
 
 #include "support/HeadlessWindow.h"
 
-#include "look/LookAndFeelCustom.h"
 #include "processor/MoxduovexAudioProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -14,16 +13,6 @@
 // Helpers for the headless tests of the panels.
 namespace PanelTest
 {
-// LookAndFeelCustom as the default look-and-feel for a scope, as the editor installs it, so text
-// is drawn with the embedded fonts.
-struct ScopedDefaultLook
-{
-    ScopedDefaultLook() { LookAndFeelCustom::installAsDefault (&look); }
-    ~ScopedDefaultLook() { LookAndFeelCustom::installAsDefault (nullptr); }
-
-    LookAndFeelCustom look;
-};
-
 inline void setParameter (MoxduovexAudioProcessor& processor, const juce::String& id, float value)
 {
     auto* parameter = processor.parameters.getParameter (id);

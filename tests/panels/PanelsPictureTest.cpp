@@ -1,9 +1,9 @@
 #include "PanelTestSupport.h"
-#include "look/RenderTestHelpers.h"
 #include "panels/CompressorPanel.h"
 #include "panels/GlobalPanel.h"
 #include "panels/MetersPanel.h"
 #include "processor/ParameterIds.h"
+#include "support/RenderTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +51,7 @@ bool writePng (const juce::Image& image, const juce::File& file)
 TEST (PanelsPicture, CompressorPageAndRightColumnUnderSignal)
 {
     using namespace ParameterIds;
-    PanelTest::ScopedDefaultLook defaultLook;
+    RenderTest::ScopedDefaultLook defaultLook;
 
     MoxduovexAudioProcessor processor;
     processor.prepareToPlay (44100.0, PanelTest::SignalPlayer::blockSize);

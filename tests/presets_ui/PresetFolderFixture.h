@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FindChild.h"
 #include "processor/MoxduovexAudioProcessor.h"
+#include "support/FindChild.h"
 #include "support/MessagePump.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "presets_ui/PresetSaveDialog.h"
 
 #include "PresetFolderFixture.h"
-#include "look/RenderTestHelpers.h"
 #include "support/BroadcastRecorder.h"
+#include "support/RenderTestHelpers.h"
 
 namespace
 {

@@ -1,10 +1,10 @@
 #include "presets_ui/SettingsDialog.h"
 
-#include "FindChild.h"
 #include "look/Palette.h"
-#include "look/RenderTestHelpers.h"
 #include "processor/MoxduovexAudioProcessor.h"
+#include "support/FindChild.h"
 #include "support/MessagePump.h"
+#include "support/RenderTestHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -13,6 +13,12 @@ set -eu
 binary=$1
 rendering=$2
 
+# The set-up installs these; a machine without them fails here instead of passing unchecked.
+for tool in xvfb-run:xvfb xwininfo:x11-utils import:imagemagick convert:imagemagick; do
+    command -v "${tool%%:*}" >/dev/null ||
+        { echo "FAIL: ${tool%%:*} is missing (Debian package ${tool#*:}; scripts/setup-debian.sh)" >&2; exit 1; }
+done
+
 if [ "${MOXDUOVEX_IN_XVFB:-}" != 1 ]; then
     glx="+extension GLX"
     [ "$rendering" = software ] && glx="-extension GLX"

@@ -2,6 +2,7 @@
 // reviewed at a glance: moxduovex-gallery <output.png>
 
 #include "controls/CenteredEditableLabel.h"
+#include "controls/PanelKnobs.h"
 #include "controls/SliderMox.h"
 #include "controls/SwitchButton.h"
 #include "look/Fonts.h"
@@ -11,6 +12,7 @@
 #include "look/Palette.h"
 #include "processor/MoxduovexAudioProcessor.h"
 #include "processor/ParameterIds.h"
+#include "support/TemporaryHome.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -22,21 +24,6 @@
 namespace
 {
 constexpr float renderScale = 2.0f;
-
-// The knobs' rotary range: 139 degrees either side of straight up.
-constexpr float rotaryStart = 3.8571801f;
-constexpr float rotaryEnd = 8.7091904f;
-
-// The processor creates its preset folder on construction; keep it away from the user's own.
-juce::File useTemporaryDataFolder()
-{
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getChildFile ("moxduovex-gallery")
-                            .getChildFile (juce::String (juce::Time::currentTimeMillis()));
-    (void)folder.createDirectory();
-    setenv ("XDG_DATA_HOME", folder.getFullPathName().toRawUTF8(), 1);
-    return folder;
-}
 
 void drawHeading (juce::Graphics& g, const juce::String& text, int x, int y)
 {
@@ -118,9 +105,7 @@ private:
                         juce::Rectangle<int> bounds, float normalisedValue, bool showValue)
     {
         auto* knob = knobs.add (new SliderMox());
-        knob->setSliderStyle (juce::Slider::RotaryVerticalDrag);
-        knob->setRotaryParameters (rotaryStart, rotaryEnd, true);
-        knob->setTextBoxStyle (juce::Slider::NoTextBox, false, 70, 20);
+        PanelKnobs::configure (*knob, {}, 1);
         knob->setLookAndFeel (&look);
         knob->label.setText (caption, juce::dontSendNotification);
         attachments.add (
@@ -129,7 +114,7 @@ private:
         if (auto* parameter = processor.parameters.getParameter (parameterId))
             parameter->setValueNotifyingHost (normalisedValue);
 
-        knob->labelDynamic.setText (knob->getTextFromValue (knob->getValue()), juce::dontSendNotification);
+        PanelKnobs::showValue (*knob);
         knob->labelDynamic.setAlpha (showValue ? 1.0f : 0.0f);
         knob->setBounds (bounds);
         addAndMakeVisible (knob);
@@ -143,7 +128,7 @@ private:
 
         auto& frequency = addKnob (midBand (1, bandFreq), "Frequency", redLook, { 30, 445, 70, 69 }, 0.62f, true);
         frequency.useFrequencyAxis();
-        frequency.labelDynamic.setText (frequency.getTextFromValue (frequency.getValue()), juce::dontSendNotification);
+        PanelKnobs::showValue (frequency);
 
         addKnob (midBand (1, bandQ), "Q", redLook, { 110, 445, 60, 69 }, 0.3f, false);
         addKnob (midBand (2, bandGain), "Gain", purpleGainLook, { 180, 445, 60, 69 }, 0.8f, true);
@@ -567,7 +552,8 @@ int main (int argc, char** argv)
         return 2;
     }
 
-    const auto dataFolder = useTemporaryDataFolder();
+    // The processor creates its preset folder on construction; keep it away from the user's own.
+    const TemporaryHome home ("gallery");
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
 
     LookAndFeelCustom defaultLook;
@@ -599,6 +585,5 @@ int main (int argc, char** argv)
     }
 
     LookAndFeelCustom::installAsDefault (nullptr);
-    (void)dataFolder.deleteRecursively();
     return result;
 }

@@ -1,22 +1,16 @@
 #pragma once
 
 #include "StressScenarios.h"
+#include "support/TemporaryHome.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <string>
 
 // Shared command line of the two stress programs:
 //   [--seed N]... [--desktop] [--editor-cycles N]
 // Every seed runs every scenario; the exit code is the number of failed scenarios (capped at 100).
 inline int runStressProgram (int argc, char** argv, const StressScenarios::Factory& factory)
 {
-    std::string home = "/tmp/moxduovex-stress-XXXXXX";
-    if (mkdtemp (home.data()) == nullptr)
-        return 100;
-    setenv ("HOME", home.c_str(), 1);
-    setenv ("XDG_DATA_HOME", (home + "/share").c_str(), 1);
-
+    const TemporaryHome home ("stress");
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
 
     juce::Array<juce::int64> seeds;

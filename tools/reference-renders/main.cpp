@@ -1,22 +1,15 @@
 // Renders every reference case through the processor and writes the fixture the tests compare the
-// strip with. Constructing the processor creates its preset folder, so HOME and XDG_DATA_HOME
-// point at a temporary folder meanwhile.
+// strip with.
 #include "ReferenceRenders.h"
+#include "support/TemporaryHome.h"
 
 #include <juce_events/juce_events.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <string>
 
 int main (int argc, char** argv)
 {
-    std::string home = "/tmp/moxduovex-reference-XXXXXX";
-    if (mkdtemp (home.data()) == nullptr)
-        return 1;
-    setenv ("HOME", home.c_str(), 1);
-    setenv ("XDG_DATA_HOME", (home + "/share").c_str(), 1);
-
+    const TemporaryHome home ("reference-renders");
     juce::ScopedJuceInitialiser_GUI juce;
     const auto folder =
         argc > 1 ? juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]) : ReferenceRenders::fixtureFolder();
@@ -39,7 +32,6 @@ int main (int argc, char** argv)
     if (!folder.getChildFile ("scales.txt").replaceWithText (scales))
         return 1;
 
-    juce::File (home).deleteRecursively();
     std::printf ("Wrote %d reference renders to %s\n", (int)ReferenceRenders::cases().size(),
                  folder.getFullPathName().toRawUTF8());
     return 0;

@@ -203,9 +203,9 @@ namespace
         return juce::Result::ok();
     }
 
-    std::vector<ParameterSpec> specsOf (MoxduovexAudioProcessor& processor)
+    std::vector<ParameterDefinition> definitionsOf (MoxduovexAudioProcessor& processor)
     {
-        return ParameterLayout::makeSpecs (processor.eqBandDisplays);
+        return ParameterLayout::makeDefinitions (processor.eqBandDisplays);
     }
 } // namespace
 
@@ -231,7 +231,7 @@ juce::Result set (MoxduovexAudioProcessor& processor, const juce::String& assign
     }
 
     TextFamily family = TextFamily::plain2;
-    for (const auto& definition : specsOf (processor))
+    for (const auto& definition : definitionsOf (processor))
         if (definition.id == id)
             family = definition.textFamily;
 
@@ -250,7 +250,7 @@ juce::String describeAll (MoxduovexAudioProcessor& processor)
 {
     juce::String lines;
 
-    for (const auto& definition : specsOf (processor))
+    for (const auto& definition : definitionsOf (processor))
     {
         const auto* parameter = processor.parameters.getParameter (definition.id);
         if (parameter == nullptr)

@@ -17,6 +17,7 @@
 #include "processor/ParameterIds.h"
 #include "processor/SettingsFile.h"
 #include "processor/StateProperties.h"
+#include "support/TemporaryHome.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -247,19 +248,7 @@ int main (int argc, char** argv)
         return usage (problem);
 
     // The processor creates its preset folder on construction; keep it away from the user's own.
-    const auto dataFolder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                .getChildFile ("moxduovex-snapshot")
-                                .getChildFile (juce::String (juce::Time::currentTimeMillis()));
-    (void)dataFolder.createDirectory();
-    setenv ("XDG_DATA_HOME", dataFolder.getFullPathName().toRawUTF8(), 1);
-
-    int result = 0;
-    {
-        juce::ScopedJuceInitialiser_GUI juceInitialiser;
-        result = render (options);
-    }
-
-    (void)dataFolder.deleteRecursively();
-    (void)dataFolder.getParentDirectory().deleteFile(); // only when empty
-    return result;
+    const TemporaryHome home ("snapshot");
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    return render (options);
 }

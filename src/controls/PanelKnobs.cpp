@@ -1,4 +1,4 @@
-#include "panels/PanelKnobs.h"
+#include "controls/PanelKnobs.h"
 
 #include "processor/MoxduovexAudioProcessor.h"
 #include "processor/StateProperties.h"
@@ -26,23 +26,28 @@ bool areLinked (const MoxduovexAudioProcessor& processor)
 }
 
 //==============================================================================
-void Link::start (SliderMox& dragged, SliderMox& partner)
+void Link::dragStarted (juce::Slider& dragged, SliderMox* partner)
 {
-    draggedKnob = &dragged;
-    partnerKnob = &partner;
-    draggedStartValue = dragged.getValue();
-    partnerStartValue = partner.getValue();
-}
-
-void Link::follow (const juce::Slider& slider)
-{
-    if (&slider != draggedKnob || partnerKnob == nullptr)
+    if (partner == nullptr || !areLinked (processor))
         return;
 
-    partnerKnob->setValue (partnerStartValue + (slider.getValue() - draggedStartValue), juce::sendNotificationAsync);
+    draggedKnob = &dragged;
+    partnerKnob = partner;
+    draggedStartValue = dragged.getValue();
+    partnerStartValue = partner->getValue();
 }
 
-void Link::end() noexcept
+void Link::valueChanged (juce::Slider& slider)
+{
+    if (auto* knob = dynamic_cast<SliderMox*> (&slider))
+        showValue (*knob);
+
+    if (&slider == draggedKnob && partnerKnob != nullptr)
+        partnerKnob->setValue (partnerStartValue + (slider.getValue() - draggedStartValue),
+                               juce::sendNotificationAsync);
+}
+
+void Link::dragEnded() noexcept
 {
     draggedKnob = nullptr;
     partnerKnob = nullptr;

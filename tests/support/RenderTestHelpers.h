@@ -1,5 +1,6 @@
 #pragma once
 
+#include "look/LookAndFeelCustom.h"
 #include "support/HeadlessWindow.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -7,9 +8,19 @@
 #include <cstdlib>
 #include <functional>
 
-// Small tools for the headless pixel tests of the look and the controls.
+// Small tools for the headless pixel tests of the look, the controls, the panels and the editor.
 namespace RenderTest
 {
+// LookAndFeelCustom as the default look-and-feel for a scope, as the editor installs it, so text
+// is drawn with the embedded fonts.
+struct ScopedDefaultLook
+{
+    ScopedDefaultLook() { LookAndFeelCustom::installAsDefault (&look); }
+    ~ScopedDefaultLook() { LookAndFeelCustom::installAsDefault (nullptr); }
+
+    LookAndFeelCustom look;
+};
+
 // The component painted at scale 1 into a fresh image; transparent where it draws nothing.
 inline juce::Image render (juce::Component& component)
 {
