@@ -85,7 +85,7 @@ sox -n -r 48000 -c 2 -b 24 "$work/in.wav" synth 0.2 sine 440 gain -6
 "$renderer" --preset "$work/root/usr/share/mox-duovex/presets/Drum Bus Punch.moxp" "$work/in.wav" "$work/out.wav" \
     > /dev/null || fail "the packaged renderer cannot render with a packaged preset"
 
-manual=$(MANWIDTH=200 man -l "$work/root/usr/share/man/man1/moxduovex-render.1.gz" 2> /dev/null | col -bx | tr -s ' ')
+manual=$(gzip -dc "$work/root/usr/share/man/man1/moxduovex-render.1.gz" | groff -man -Tutf8 -rLL=200n -P-cbou | tr -s ' ')
 for text in "moxduovex-render - render audio files" "SYNOPSIS" "moxduovex-render [options] --output-dir FOLDER INPUT..." \
     "--report" "EXAMPLES"; do
     echo "$manual" | grep -qF -- "$text" || fail "the man page has no \"$text\""
