@@ -4,7 +4,9 @@
 #     Turtle, and parameters are floats;
 #   - scale points of choices in the parameter's own units (0, 1, 2, ...), not normalised to 0-1,
 #     so a host that offers the labels sets the value it shows;
-#   - the plug-in's classes (an equaliser and a dynamics processor) and its licence.
+#   - the plug-in's classes (an equaliser and a dynamics processor) and its licence;
+#   - and in manifest.ttl, no preset for the processor's single program: applying it changes
+#     nothing, and hosts would list it beside the real presets.
 # Usage: cmake -DBUNDLE=<bundle folder> -DLICENSE_URI=<uri> -P CorrectLv2Description.cmake
 cmake_minimum_required(VERSION 3.22)
 
@@ -67,3 +69,23 @@ string(REPLACE "\ta lv2:Plugin <semicolon>\n\tdoap:name" "\ta lv2:Plugin, lv2:EQ
 
 string(REPLACE "<semicolon>" ";" text "${text}")
 file(WRITE "${ttl}" "${text}")
+
+set(manifest "${BUNDLE}/manifest.ttl")
+file(READ "${manifest}" text)
+while(TRUE)
+    string(REGEX MATCH "\n<[^>\n]*:preset[0-9]+>\n" start "${text}")
+    if(NOT start)
+        break()
+    endif()
+    string(FIND "${text}" "${start}" begin)
+    string(SUBSTRING "${text}" ${begin} -1 rest)
+    string(FIND "${rest}" "] .\n" length)
+    if(length EQUAL -1)
+        message(FATAL_ERROR "an unfinished program preset in ${manifest}")
+    endif()
+    math(EXPR end "${begin} + ${length} + 4")
+    string(SUBSTRING "${text}" 0 ${begin} before)
+    string(SUBSTRING "${text}" ${end} -1 after)
+    set(text "${before}\n${after}")
+endwhile()
+file(WRITE "${manifest}" "${text}")

@@ -1,5 +1,6 @@
 #!/bin/sh
-# Builds Mox Duovex, installs the VST3 and LV2 into your plug-in folders (~/.vst3, ~/.lv2), the
+# Builds Mox Duovex, installs the VST3 and LV2 (with the example presets as LV2 presets, in a
+# bundle of their own) into your plug-in folders (~/.vst3, ~/.lv2), the
 # Standalone and the renderer into ~/.local/bin, and the example presets and the user guide into the
 # product folder.
 # With a display it then starts the Standalone; without one it renders a short demo through an
@@ -11,13 +12,13 @@ scripts/setup-debian.sh
 export CCACHE_BASEDIR="$(pwd)" CCACHE_NOHASHDIR=1
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build --parallel "$(nproc)" --target MoxDuovex_VST3 MoxDuovex_LV2 MoxDuovex_Standalone moxduovex-render \
-    user_guide
+    moxduovex_lv2_presets user_guide
 
 artefacts="build/MoxDuovex_artefacts/Release"
 mkdir -p "$HOME/.vst3" "$HOME/.lv2" "$HOME/.local/bin"
-rm -rf "$HOME/.vst3/Mox Duovex.vst3" "$HOME/.lv2/Mox Duovex.lv2"
+rm -rf "$HOME/.vst3/Mox Duovex.vst3" "$HOME/.lv2/Mox Duovex.lv2" "$HOME/.lv2/mox-duovex-presets.lv2"
 cp -R "$artefacts/VST3/Mox Duovex.vst3" "$HOME/.vst3/"
-cp -R "$artefacts/LV2/Mox Duovex.lv2" "$HOME/.lv2/"
+cp -R "$artefacts/LV2/Mox Duovex.lv2" "$artefacts/LV2/mox-duovex-presets.lv2" "$HOME/.lv2/"
 cp "$artefacts/Standalone/Mox Duovex" "$HOME/.local/bin/mox-duovex"
 cp build/tools/render/moxduovex-render "$HOME/.local/bin/moxduovex-render"
 
@@ -43,6 +44,7 @@ done
 echo "Installed:"
 echo "  VST3        $HOME/.vst3/Mox Duovex.vst3"
 echo "  LV2         $HOME/.lv2/Mox Duovex.lv2"
+echo "  LV2 presets $HOME/.lv2/mox-duovex-presets.lv2"
 echo "  Standalone  $HOME/.local/bin/mox-duovex"
 echo "  Renderer    $HOME/.local/bin/moxduovex-render"
 echo "  Presets     $presets_folder"

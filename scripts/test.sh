@@ -7,7 +7,7 @@
 #      30000, at most FUZZ_SECONDS, default 300), so a run finds the same things on every machine; any
 #      input taking longer than 10 s counts as a hang;
 #   3. ThreadSanitizer: the multi-threaded stress tests and the host stress harness.
-# "scripts/test.sh --quick" runs only the first.
+# "scripts/test.sh --quick" runs only the first, and leaves out its test of the Debian package.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup-debian.sh
@@ -21,9 +21,11 @@ fuzz_seed=${FUZZ_SEED:-1}
 echo "== release build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DMOXDUOVEX_WERROR=ON
 cmake --build build --parallel "$jobs"
+if [ "${1:-}" = "--quick" ]; then
+    ctest --test-dir build --output-on-failure --parallel "$jobs" --label-exclude package
+    exit 0
+fi
 ctest --test-dir build --output-on-failure --parallel "$jobs"
-
-[ "${1:-}" = "--quick" ] && exit 0
 
 echo "== address and undefined-behaviour sanitizers"
 CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -9,8 +9,11 @@
 #include <lv2/options/options.h>
 #include <lv2/parameters/parameters.h>
 #include <lv2/patch/patch.h>
+#include <lv2/presets/presets.h>
+#include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -91,6 +94,42 @@ float floatOf (LilvWorld* world, const LilvNode* subject, const char* predicateU
 }
 } // namespace
 
+// Callbacks of the state interface: the plug-in stores into and retrieves from a property list.
+LV2_State_Status storeProperty (LV2_State_Handle handle, uint32_t key, const void* value, size_t size, uint32_t type,
+                                uint32_t flags)
+{
+    const auto* keyUri = uridMap().unmap (key);
+    const auto* typeUri = uridMap().unmap (type);
+    if (keyUri == nullptr || typeUri == nullptr)
+        return LV2_STATE_ERR_UNKNOWN;
+
+    static_cast<std::vector<Lv2Host::StateProperty>*> (handle)->push_back (
+        { keyUri, typeUri, std::string (static_cast<const char*> (value), size), flags });
+    return LV2_STATE_SUCCESS;
+}
+
+struct RetrieveSource
+{
+    const std::vector<Lv2Host::StateProperty>& properties;
+    std::vector<LV2_URID> keys, types;
+};
+
+const void* retrieveProperty (LV2_State_Handle handle, uint32_t key, size_t* size, uint32_t* type, uint32_t* flags)
+{
+    const auto& source = *static_cast<const RetrieveSource*> (handle);
+    for (size_t i = 0; i < source.properties.size(); ++i)
+    {
+        if (source.keys[i] != key)
+            continue;
+
+        *size = source.properties[i].value.size();
+        *type = source.types[i];
+        *flags = source.properties[i].flags;
+        return source.properties[i].value.data();
+    }
+    return nullptr;
+}
+
 struct Lv2Host::Impl
 {
     enum class PortKind
@@ -166,6 +205,16 @@ struct Lv2Host::Impl
         else
         {
             auto path = settings.bundlePath;
+            if (path.back() != '/')
+                path += '/';
+            Node bundle (lilv_new_file_uri (world, nullptr, path.c_str()));
+            lilv_world_load_bundle (world, bundle);
+        }
+
+        for (auto path : settings.extraBundlePaths)
+        {
+            if (path.empty())
+                continue;
             if (path.back() != '/')
                 path += '/';
             Node bundle (lilv_new_file_uri (world, nullptr, path.c_str()));
@@ -305,6 +354,30 @@ struct Lv2Host::Impl
         atomChunk = map.map (map.handle, LV2_ATOM__Chunk);
         atomSequence = map.map (map.handle, LV2_ATOM__Sequence);
         return true;
+    }
+
+    const LV2_State_Interface* getStateInterface() const
+    {
+        return static_cast<const LV2_State_Interface*> (
+            lilv_instance_get_extension_data (instance, LV2_STATE__interface));
+    }
+
+    // Preset port values reach control inputs the way --set does; other ports keep theirs.
+    static void setPortValue (const char* symbol, void* userData, const void* value, uint32_t size, uint32_t type)
+    {
+        auto& self = *static_cast<Impl*> (userData);
+        for (auto& port : self.ports)
+        {
+            if (port.kind != PortKind::controlIn || port.symbol != symbol)
+                continue;
+
+            if (type == self.map.map (self.map.handle, LV2_ATOM__Float) && size == sizeof (float))
+                std::memcpy (&port.value, value, sizeof (float));
+            else if (type == self.map.map (self.map.handle, LV2_ATOM__Double) && size == sizeof (double))
+                port.value = (float)*static_cast<const double*> (value);
+            else if (type == self.map.map (self.map.handle, LV2_ATOM__Int) && size == sizeof (int32_t))
+                port.value = (float)*static_cast<const int32_t*> (value);
+        }
     }
 
     // Input sequences carry the queued parameter changes at frame 0; output sequences get their
@@ -454,4 +527,106 @@ void Lv2Host::process (const float* const* inputs, float* const* outputs, int nu
 float Lv2Host::getReportedLatency() const
 {
     return impl->latencyPort >= 0 ? impl->ports[(size_t)impl->latencyPort].value : 0.0f;
+}
+
+std::vector<Lv2Host::StateProperty> Lv2Host::storeState()
+{
+    std::vector<StateProperty> properties;
+    if (const auto* state = impl->getStateInterface())
+        state->save (lilv_instance_get_handle (impl->instance), storeProperty, &properties,
+                     LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, impl->features.data());
+    return properties;
+}
+
+bool Lv2Host::restoreState (const std::vector<StateProperty>& properties, std::string& error)
+{
+    const auto* state = impl->getStateInterface();
+    if (state == nullptr)
+    {
+        error = "the plug-in " + impl->settings.pluginUri + " has no state interface";
+        return false;
+    }
+
+    RetrieveSource source{ properties, {}, {} };
+    for (const auto& property : properties)
+    {
+        source.keys.push_back (impl->map.map (impl->map.handle, property.key.c_str()));
+        source.types.push_back (impl->map.map (impl->map.handle, property.type.c_str()));
+    }
+
+    const auto status = state->restore (lilv_instance_get_handle (impl->instance), retrieveProperty, &source,
+                                        LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, impl->features.data());
+    if (status != LV2_STATE_SUCCESS)
+    {
+        error = "the plug-in refused the state (status " + std::to_string ((int)status) + ")";
+        return false;
+    }
+    return true;
+}
+
+std::vector<Lv2Host::Preset> Lv2Host::getPresets()
+{
+    auto* world = impl->world;
+    Node presetClass (lilv_new_uri (world, LV2_PRESETS__Preset));
+    Node labelPredicate (lilv_new_uri (world, LILV_NS_RDFS "label"));
+
+    std::vector<Preset> presets;
+    LilvNodes* related = lilv_plugin_get_related (impl->plugin, presetClass);
+
+    LILV_FOREACH (nodes, i, related)
+    {
+        const LilvNode* preset = lilv_nodes_get (related, i);
+        // The label lives in the preset's own file, which lilv loads on request only.
+        lilv_world_load_resource (world, preset);
+        Node label (lilv_world_get (world, preset, labelPredicate, nullptr));
+        presets.push_back ({ lilv_node_as_uri (preset), label.node != nullptr ? lilv_node_as_string (label) : "" });
+    }
+
+    lilv_nodes_free (related);
+    std::sort (presets.begin(), presets.end(), [] (const auto& a, const auto& b) { return a.label < b.label; });
+    return presets;
+}
+
+bool Lv2Host::applyPreset (const std::string& presetUri, std::string& error)
+{
+    auto& i = *impl;
+    Node uri (lilv_new_uri (i.world, presetUri.c_str()));
+    lilv_world_load_resource (i.world, uri);
+
+    LilvState* state = lilv_state_new_from_world (i.world, &i.map, uri);
+    if (state == nullptr)
+    {
+        error = "no preset " + presetUri;
+        return false;
+    }
+
+    lilv_state_restore (state, i.instance, Impl::setPortValue, &i, 0, i.features.data());
+    lilv_state_free (state);
+    return true;
+}
+
+bool Lv2Host::savePreset (const std::string& bundlePath, const std::string& fileName, const std::string& presetUri,
+                          const std::string& label, std::string& error)
+{
+    auto& i = *impl;
+    LilvState* state =
+        lilv_state_new_from_instance (i.plugin, i.instance, &i.map, nullptr, nullptr, nullptr, bundlePath.c_str(),
+                                      nullptr, nullptr, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, i.features.data());
+    if (state == nullptr)
+    {
+        error = "the plug-in's state could not be taken";
+        return false;
+    }
+
+    lilv_state_set_label (state, label.c_str());
+    const auto result =
+        lilv_state_save (i.world, &i.map, &i.unmap, state, presetUri.c_str(), bundlePath.c_str(), fileName.c_str());
+    lilv_state_free (state);
+
+    if (result != 0)
+    {
+        error = "could not write the preset " + label + " into " + bundlePath;
+        return false;
+    }
+    return true;
 }

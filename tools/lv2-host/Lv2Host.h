@@ -26,6 +26,23 @@ public:
         std::string bundlePath; // empty: search the LV2 path
         double sampleRate = 48000.0;
         int maximumBlockSize = 512;
+        // Further bundles to load, such as preset bundles installed beside the plug-in's.
+        std::vector<std::string> extraBundlePaths;
+    };
+
+    // One property of a plug-in's state as its state interface stores it; key and type are URIs.
+    struct StateProperty
+    {
+        std::string key;
+        std::string type;
+        std::string value;
+        uint32_t flags = 0;
+    };
+
+    struct Preset
+    {
+        std::string uri;
+        std::string label;
     };
 
     // Null, with a reason in error, when the plug-in cannot be found or instantiated.
@@ -56,6 +73,23 @@ public:
 
     // The value of the plug-in's latency output port after the last process call; 0 without one.
     float getReportedLatency() const;
+
+    // State and presets, through the LV2 state extension. None of these may run while process does.
+
+    // What the plug-in's state interface stores right now; empty for a plug-in without one.
+    std::vector<StateProperty> storeState();
+    // Hands properties to the plug-in's state interface, as a host restores a saved project.
+    bool restoreState (const std::vector<StateProperty>& properties, std::string& error);
+
+    // The presets (pset:Preset) lilv knows for the plug-in from the loaded bundles, by label.
+    std::vector<Preset> getPresets();
+    // Applies a preset with lilv's state API, as hosts do from their preset menus.
+    bool applyPreset (const std::string& presetUri, std::string& error);
+    // Saves the plug-in's current state with lilv's state API as a preset: fileName in the bundle
+    // folder bundlePath, listed in its manifest.ttl (created or extended). Port values are left out,
+    // so the preset carries only what the plug-in itself stores.
+    bool savePreset (const std::string& bundlePath, const std::string& fileName, const std::string& presetUri,
+                     const std::string& label, std::string& error);
 
 private:
     struct Impl;

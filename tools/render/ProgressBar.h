@@ -10,11 +10,7 @@ class ProgressBar
 public:
     explicit ProgressBar (std::string labelToShow) : label (std::move (labelToShow)) {}
 
-    ~ProgressBar()
-    {
-        if (percent >= 0)
-            std::fputs ("\r\033[K", stderr); // leave the line clean for whatever comes next
-    }
+    ~ProgressBar() { clear(); }
 
     ProgressBar (const ProgressBar&) = delete;
     ProgressBar& operator= (const ProgressBar&) = delete;
@@ -30,6 +26,14 @@ public:
         std::fprintf (stderr, "\r%s [%s%s] %3d%%", label.c_str(), std::string ((size_t)filled, '#').c_str(),
                       std::string ((size_t)(width - filled), '.').c_str(), percent);
         std::fflush (stderr);
+    }
+
+    // Leaves the line clean for whatever comes next; the next update draws the bar again.
+    void clear()
+    {
+        if (percent >= 0)
+            std::fputs ("\r\033[K", stderr);
+        percent = -1;
     }
 
 private:

@@ -1,6 +1,7 @@
 // moxduovex-render: runs an audio file through Mox Duovex the way a host renders offline.
 
 #include "AudioFiles.h"
+#include "Batch.h"
 #include "DemoSignal.h"
 #include "ParameterValues.h"
 #include "ProgressBar.h"
@@ -14,21 +15,25 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <mutex>
 
 namespace
 {
-const char* const usage = R"(Usage:
-  moxduovex-render [options] INPUT OUTPUT
-  moxduovex-render [options] --save-preset FILE.moxp
-  moxduovex-render --list-params
-  moxduovex-render --demo-signal OUTPUT
+const char* const usage = R"(Usage: moxduovex-render [options] INPUT OUTPUT
+  or:  moxduovex-render [options] --output-dir FOLDER INPUT...
+  or:  moxduovex-render [options] --save-preset FILE.moxp
+  or:  moxduovex-render --list-params
+  or:  moxduovex-render --demo-signal OUTPUT
 
 Runs INPUT through Mox Duovex as a host renders offline and writes OUTPUT with the input's sample
 rate and channels (mono or stereo). The output lines up with the input sample for sample: the
 plug-in's latency is compensated. Formats: WAV, AIFF, FLAC, Ogg Vorbis (by the output's extension).
+With --output-dir, every INPUT (an audio file, or a folder: the audio files in it) is rendered into
+FOLDER under its own file name, several at once.
 
 Options:
   --preset FILE.moxp   load a preset first, as the preset browser does
@@ -44,17 +49,29 @@ Options:
   --tail SECONDS       render this much past the end of the input (default 0)
   --save-preset FILE   write the resulting settings as a preset file
   --save-state FILE    write the resulting state as a host state chunk
+  --output-dir FOLDER  render every INPUT into FOLDER (which must exist)
+  --jobs N             render up to N files at once, each with its own plug-in instance
+                       (default: the number of processor cores)
+  --report             print sample peak, true peak and integrated loudness (EBU R128) of every
+                       input and output as a table
+  --csv FILE           write that report as CSV as well
   --list-params        list every parameter with its values and default
   --demo-signal FILE   write an 8-second stereo test signal (drums and a chord)
   --help               show this text
+  --version            show the version
 
 Rendering sets the host's offline flag, so "Offline Oversampling Quality" Best renders at 16x.
-The input is never overwritten.
+An input is never overwritten. A file that cannot be rendered is reported on stderr and the others
+are rendered all the same; the exit status is 0 only when every file was rendered, 1 when any
+failed, 2 for a malformed command line.
 )";
 
 struct Options
 {
-    juce::String inputPath, outputPath;
+    juce::StringArray inputPaths;
+    juce::String outputPath, outputFolderPath, csvPath;
+    int jobs = 0; // 0: one per processor core
+    bool report = false;
     juce::String presetPath, statePath;
     juce::StringArray assignments;
     int blockSize = 512;
@@ -63,6 +80,9 @@ struct Options
     juce::String savePresetPath, saveStatePath, demoSignalPath;
     bool listParameters = false;
     bool help = false;
+    bool version = false;
+
+    bool isBatch() const { return outputFolderPath.isNotEmpty(); }
 };
 
 // Exit codes: 1 for anything that went wrong with files or values, 2 for a malformed command line.
@@ -99,10 +119,10 @@ juce::Result parseArguments (const juce::StringArray& arguments, Options& option
     for (int i = 0; i < arguments.size(); ++i)
     {
         const auto& argument = arguments[i];
-        const auto takesValue = argument == "--preset" || argument == "--state" || argument == "--set" ||
-                                argument == "--block" || argument == "--bits" || argument == "--tail" ||
-                                argument == "--save-preset" || argument == "--save-state" ||
-                                argument == "--demo-signal";
+        const auto takesValue =
+            argument == "--preset" || argument == "--state" || argument == "--set" || argument == "--block" ||
+            argument == "--bits" || argument == "--tail" || argument == "--save-preset" || argument == "--save-state" ||
+            argument == "--demo-signal" || argument == "--output-dir" || argument == "--jobs" || argument == "--csv";
 
         if (takesValue && i + 1 >= arguments.size())
             return juce::Result::fail ("missing value after " + argument);
@@ -138,6 +158,19 @@ juce::Result parseArguments (const juce::StringArray& arguments, Options& option
             options.saveStatePath = value;
         else if (argument == "--demo-signal")
             options.demoSignalPath = value;
+        else if (argument == "--output-dir")
+            options.outputFolderPath = value;
+        else if (argument == "--jobs")
+        {
+            if (!parseInteger (value, 1, 256, options.jobs))
+                return juce::Result::fail ("bad number of jobs \"" + value + "\" (1 to 256)");
+        }
+        else if (argument == "--csv")
+            options.csvPath = value;
+        else if (argument == "--report")
+            options.report = true;
+        else if (argument == "--version")
+            options.version = true;
         else if (argument == "--list-params")
             options.listParameters = true;
         else if (argument == "--help" || argument == "-h")
@@ -148,21 +181,30 @@ juce::Result parseArguments (const juce::StringArray& arguments, Options& option
             positional.add (argument);
     }
 
-    if (positional.size() == 2)
+    if (options.isBatch())
     {
-        options.inputPath = positional[0];
+        if (positional.isEmpty())
+            return juce::Result::fail ("--output-dir needs at least one INPUT");
+        options.inputPaths = positional;
+    }
+    else if (positional.size() == 2)
+    {
+        options.inputPaths.add (positional[0]);
         options.outputPath = positional[1];
     }
     else if (positional.size() == 1)
         return juce::Result::fail ("missing OUTPUT after INPUT " + positional[0]);
     else if (positional.size() > 2)
-        return juce::Result::fail ("expected INPUT OUTPUT, got " + juce::String (positional.size()) + " file names");
+        return juce::Result::fail ("expected INPUT OUTPUT, got " + juce::String (positional.size()) +
+                                   " file names (several inputs need --output-dir)");
 
-    const auto somethingToDo = options.help || options.listParameters || options.demoSignalPath.isNotEmpty() ||
-                               options.inputPath.isNotEmpty() || options.savePresetPath.isNotEmpty() ||
-                               options.saveStatePath.isNotEmpty();
+    const auto somethingToDo = options.help || options.version || options.listParameters ||
+                               options.demoSignalPath.isNotEmpty() || !options.inputPaths.isEmpty() ||
+                               options.savePresetPath.isNotEmpty() || options.saveStatePath.isNotEmpty();
     if (!somethingToDo)
         return juce::Result::fail ("nothing to do: expected INPUT OUTPUT");
+    if ((options.report || options.csvPath.isNotEmpty()) && options.inputPaths.isEmpty())
+        return juce::Result::fail ("--report and --csv need files to render");
 
     return juce::Result::ok();
 }
@@ -208,6 +250,7 @@ juce::Result restoreState (MoxduovexAudioProcessor& processor, const juce::File&
     return juce::Result::ok();
 }
 
+// The settings every render starts from: state, then preset, then --set, in this order.
 juce::Result configure (MoxduovexAudioProcessor& processor, const Options& options)
 {
     if (options.statePath.isNotEmpty())
@@ -233,6 +276,11 @@ juce::Result configure (MoxduovexAudioProcessor& processor, const Options& optio
             return set;
     }
 
+    return juce::Result::ok();
+}
+
+juce::Result saveSettings (MoxduovexAudioProcessor& processor, const Options& options)
+{
     if (options.savePresetPath.isNotEmpty())
     {
         const auto file = fileFromArgument (options.savePresetPath);
@@ -253,6 +301,8 @@ juce::Result configure (MoxduovexAudioProcessor& processor, const Options& optio
 }
 
 //==============================================================================
+bool isSameFileAs (const juce::File& a, const juce::File& b) { return a == b || AudioFiles::isSameFile (a, b); }
+
 // Everything about the two files that can be checked before any work is done.
 juce::Result checkFiles (const juce::File& input, const juce::File& output, juce::AudioFormatManager& formats)
 {
@@ -278,63 +328,289 @@ juce::Result checkFiles (const juce::File& input, const juce::File& output, juce
     return juce::Result::ok();
 }
 
-int render (MoxduovexAudioProcessor& processor, const Options& options, juce::AudioFormatManager& formats,
-            std::unique_ptr<juce::AudioFormatReader> reader)
+juce::Result openInput (const juce::File& input, juce::AudioFormatManager& formats,
+                        std::unique_ptr<juce::AudioFormatReader>& reader)
 {
-    const auto input = fileFromArgument (options.inputPath);
-    const auto output = fileFromArgument (options.outputPath);
+    reader.reset (formats.createReaderFor (input));
+    if (reader == nullptr)
+        return juce::Result::fail ("cannot read " + input.getFullPathName() +
+                                   ": not a WAV, AIFF, FLAC or Ogg Vorbis file");
+    if (reader->numChannels < 1 || reader->numChannels > 2)
+        return juce::Result::fail (input.getFullPathName() + " has " + juce::String (reader->numChannels) +
+                                   " channels; only mono and stereo files can be rendered");
+    return juce::Result::ok();
+}
+
+// The files to render: one INPUT OUTPUT pair, or every input (folders opened) into the output
+// folder. Each job is checked here, before anything is rendered; a job that fails a check carries
+// the reason and is left out of the run. An output that is one of the inputs, or that another
+// input writes as well, is refused.
+Batch::Jobs makeJobs (const Options& options, juce::AudioFormatManager& formats)
+{
+    Batch::Jobs jobs;
+    const auto add = [&] (const juce::File& input, const juce::File& output, const juce::String& error)
+    {
+        jobs.push_back (std::make_unique<Batch::Job>());
+        jobs.back()->input = input;
+        jobs.back()->output = output;
+        jobs.back()->error = error;
+    };
+
+    if (!options.isBatch())
+    {
+        add (fileFromArgument (options.inputPaths[0]), fileFromArgument (options.outputPath), {});
+    }
+    else
+    {
+        const auto folder = fileFromArgument (options.outputFolderPath);
+        for (const auto& path : options.inputPaths)
+        {
+            const auto input = fileFromArgument (path);
+            if (!input.isDirectory())
+            {
+                add (input, folder.getChildFile (input.getFileName()), {});
+                continue;
+            }
+
+            const auto files = Batch::audioFilesIn (input, formats);
+            if (files.isEmpty())
+                add (input, {}, "no audio files in the folder " + input.getFullPathName());
+            for (const auto& file : files)
+                add (file, folder.getChildFile (file.getFileName()), {});
+        }
+    }
+
+    for (size_t i = 0; i < jobs.size(); ++i)
+    {
+        auto& job = *jobs[i];
+        if (job.error.isNotEmpty())
+            continue;
+
+        auto checked = checkFiles (job.input, job.output, formats);
+
+        for (size_t other = 0; other < jobs.size() && checked.wasOk(); ++other)
+        {
+            if (other != i && isSameFileAs (jobs[other]->input, job.output))
+                checked =
+                    juce::Result::fail ("refusing to overwrite the input " + jobs[other]->input.getFullPathName() +
+                                        " with the output of " + job.input.getFullPathName());
+            else if (other < i && jobs[other]->error.isEmpty() && jobs[other]->output == job.output)
+                checked =
+                    juce::Result::fail (job.input.getFullPathName() + " and " + jobs[other]->input.getFullPathName() +
+                                        " would both be written to " + job.output.getFullPathName());
+        }
+
+        std::unique_ptr<juce::AudioFormatReader> reader;
+        if (checked.wasOk())
+            checked = openInput (job.input, formats, reader);
+
+        if (checked.failed())
+            job.error = checked.getErrorMessage();
+        else
+        {
+            job.outputLength =
+                reader->lengthInSamples + (juce::int64)std::llround (options.tailSeconds * reader->sampleRate);
+            job.inputSeconds = (double)reader->lengthInSamples / reader->sampleRate;
+        }
+    }
+
+    return jobs;
+}
+
+//==============================================================================
+// Construction, set-up and destruction of the processors run one at a time, as a host does them
+// on its one message thread; only the rendering itself runs in parallel.
+std::mutex setUpLock;
+
+juce::Result renderJob (Batch::Job& job, const Options& options)
+{
+    juce::AudioFormatManager formats;
+    AudioFiles::registerFormats (formats);
+
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    const auto opened = openInput (job.input, formats, reader);
+    if (opened.failed())
+        return opened;
+
     const auto sampleRate = reader->sampleRate;
     const auto numChannels = (int)reader->numChannels;
 
-    const auto prepared = Renderer::prepare (processor, sampleRate, numChannels, options.blockSize);
-    if (prepared.failed())
-        return fail (prepared.getErrorMessage());
+    std::unique_ptr<MoxduovexAudioProcessor> processor;
+    const auto release = [&]
+    {
+        const std::lock_guard<std::mutex> lock (setUpLock);
+        processor->releaseResources();
+        processor.reset();
+    };
+
+    {
+        const std::lock_guard<std::mutex> lock (setUpLock);
+        processor = std::make_unique<MoxduovexAudioProcessor>();
+        auto prepared = configure (*processor, options);
+        if (prepared.wasOk())
+            prepared = Renderer::prepare (*processor, sampleRate, numChannels, options.blockSize);
+        if (prepared.failed())
+        {
+            processor.reset();
+            return prepared;
+        }
+    }
 
     // Written next to the output and moved over it at the end, so a failed render leaves no
     // half-written file behind and an existing output stays intact until the new one is complete.
-    juce::TemporaryFile temporary (output);
+    juce::TemporaryFile temporary (job.output);
     auto stream = temporary.getFile().createOutputStream();
     if (stream == nullptr || stream->failedToOpen())
-        return fail ("cannot write " + output.getFullPathName());
+    {
+        release();
+        return juce::Result::fail ("cannot write " + job.output.getFullPathName());
+    }
 
     juce::String error;
-    auto writer = AudioFiles::createWriter (formats, std::move (stream), output, sampleRate, numChannels,
+    auto writer = AudioFiles::createWriter (formats, std::move (stream), job.output, sampleRate, numChannels,
                                             options.bitsPerSample, (int)reader->bitsPerSample, error);
     if (writer == nullptr)
-        return fail (error);
+    {
+        release();
+        return juce::Result::fail (error);
+    }
 
     Renderer::Settings settings;
     settings.blockSize = options.blockSize;
     settings.tailSamples = (juce::int64)std::llround (options.tailSeconds * sampleRate);
 
-    // Only worth drawing for files that take a while, and only for someone watching a terminal.
-    std::unique_ptr<ProgressBar> progressBar;
-    if (isatty (STDERR_FILENO) && (double)reader->lengthInSamples > 10.0 * sampleRate)
-        progressBar = std::make_unique<ProgressBar> ("Rendering");
-
-    const auto rendered = Renderer::run (processor, *reader, *writer, settings,
-                                         [&] (double fraction)
-                                         {
-                                             if (progressBar != nullptr)
-                                                 progressBar->update (fraction);
-                                         });
-    progressBar.reset();
+    const auto rendered =
+        Renderer::run (*processor, *reader, *writer, settings,
+                       [&] (double fraction) { job.written = (juce::int64) (fraction * (double)job.outputLength); });
     writer.reset(); // completes the file's header
-    processor.releaseResources();
+
+    const auto oversampling = processor->chooseOversamplingFactor();
+    const auto latency = processor->getLatencySamples();
+    release();
 
     if (rendered.failed())
-        return fail (rendered.getErrorMessage());
+        return juce::Result::fail (job.input.getFullPathName() + ": " + rendered.getErrorMessage());
     if (!temporary.overwriteTargetFileWithTemporary())
-        return fail ("cannot replace " + output.getFullPathName());
+        return juce::Result::fail ("cannot replace " + job.output.getFullPathName());
 
-    const auto latency = processor.getLatencySamples();
-    std::cout << "Rendered " << input.getFullPathName() << " -> " << output.getFullPathName() << ": "
-              << juce::String (sampleRate, 0) << " Hz, " << numChannels
-              << (numChannels == 1 ? " channel, " : " channels, ")
-              << juce::String ((double)reader->lengthInSamples / sampleRate, 3) << " s, oversampling "
-              << processor.chooseOversamplingFactor() << "x, latency " << latency << " samples compensated"
-              << std::endl;
-    return 0;
+    job.summary << "Rendered " << job.input.getFullPathName() << " -> " << job.output.getFullPathName() << ": "
+                << juce::String (sampleRate, 0) << " Hz, " << numChannels
+                << (numChannels == 1 ? " channel, " : " channels, ")
+                << juce::String ((double)reader->lengthInSamples / sampleRate, 3) << " s, oversampling " << oversampling
+                << "x, latency " << latency << " samples compensated";
+    return juce::Result::ok();
+}
+
+void measureJob (Batch::Job& job)
+{
+    juce::AudioFormatManager formats;
+    AudioFiles::registerFormats (formats);
+
+    for (auto [file, levels] : { std::pair (job.input, &job.inputLevels), std::pair (job.output, &job.outputLevels) })
+    {
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+        const auto measured = reader != nullptr ? Levels::measure (*reader, *levels)
+                                                : juce::Result::fail ("cannot read " + file.getFullPathName());
+        if (measured.failed())
+        {
+            job.measurementError = measured.getErrorMessage();
+            return;
+        }
+    }
+    job.measured = true;
+}
+
+// The file's lines once it is done: its summary on stdout, or why it failed on stderr.
+void reportFinished (const Batch::Job& job)
+{
+    if (job.error.isNotEmpty())
+        fail (job.error);
+    else
+        std::cout << job.summary << std::endl;
+}
+
+int renderAll (Batch::Jobs& jobs, const Options& options)
+{
+    std::vector<Batch::Job*> runnable;
+    juce::int64 totalLength = 0;
+    double totalSeconds = 0.0;
+    for (auto& job : jobs)
+    {
+        if (job->error.isNotEmpty())
+            continue;
+        runnable.push_back (job.get());
+        totalLength += job->outputLength;
+        totalSeconds += job->inputSeconds;
+    }
+
+    // One bar for the whole batch; only worth drawing for work that takes a while, and only for
+    // someone watching a terminal.
+    std::unique_ptr<ProgressBar> progressBar;
+    if (isatty (STDERR_FILENO) && totalSeconds > 10.0)
+        progressBar = std::make_unique<ProgressBar> ("Rendering");
+
+    const auto measure = options.report || options.csvPath.isNotEmpty();
+    const auto threads = options.jobs > 0 ? options.jobs : juce::SystemStats::getNumCpus();
+    std::vector<bool> reported (runnable.size(), false);
+
+    Batch::run (
+        runnable, threads,
+        [&] (Batch::Job& job)
+        {
+            const auto rendered = renderJob (job, options);
+            if (rendered.failed())
+                job.error = rendered.getErrorMessage();
+            else if (measure)
+                measureJob (job);
+        },
+        [&]
+        {
+            for (size_t i = 0; i < runnable.size(); ++i)
+            {
+                if (reported[i] || !runnable[i]->finished)
+                    continue;
+                if (progressBar != nullptr)
+                    progressBar->clear();
+                reportFinished (*runnable[i]);
+                reported[i] = true;
+            }
+
+            if (progressBar != nullptr)
+            {
+                juce::int64 written = 0;
+                for (auto* job : runnable)
+                    written += job->finished ? job->outputLength : job->written.load();
+                progressBar->update ((double)written / (double)juce::jmax ((juce::int64)1, totalLength));
+            }
+        });
+    progressBar.reset();
+
+    int failures = 0;
+    for (auto& job : jobs)
+        failures += job->error.isNotEmpty() ? 1 : 0;
+
+    if (options.report)
+        std::cout << Batch::reportTable (jobs);
+
+    if (options.csvPath.isNotEmpty())
+    {
+        const auto csvFile = fileFromArgument (options.csvPath);
+        if (!csvFile.replaceWithText (Batch::reportCsv (jobs), false, false, "\n"))
+        {
+            fail ("cannot write " + csvFile.getFullPathName());
+            ++failures;
+        }
+    }
+
+    if (options.isBatch())
+    {
+        const auto total = (int)jobs.size();
+        std::cout << "Rendered " << (total - failures) << " of " << total << (total == 1 ? " file" : " files")
+                  << " into " << fileFromArgument (options.outputFolderPath).getFullPathName()
+                  << (failures > 0 ? "; " + juce::String (failures) + " failed" : juce::String()) << std::endl;
+    }
+
+    return failures > 0 ? failureExit : 0;
 }
 
 int run (const Options& options)
@@ -345,47 +621,65 @@ int run (const Options& options)
         return 0;
     }
 
+    if (options.version)
+    {
+        std::cout << "moxduovex-render " << MOXDUOVEX_VERSION_STRING << std::endl;
+        return 0;
+    }
+
     if (options.demoSignalPath.isNotEmpty())
         return writeDemoSignal (fileFromArgument (options.demoSignalPath));
 
-    juce::AudioFormatManager formats;
-    AudioFiles::registerFormats (formats);
-
-    // The input is checked before anything else happens, so a typo costs nothing.
-    std::unique_ptr<juce::AudioFormatReader> reader;
-    if (options.inputPath.isNotEmpty())
-    {
-        const auto input = fileFromArgument (options.inputPath);
-        const auto checked = checkFiles (input, fileFromArgument (options.outputPath), formats);
-        if (checked.failed())
-            return fail (checked.getErrorMessage());
-
-        for (const auto& savePath : { options.savePresetPath, options.saveStatePath })
-            if (savePath.isNotEmpty() &&
-                (fileFromArgument (savePath) == input || AudioFiles::isSameFile (input, fileFromArgument (savePath))))
-                return fail ("refusing to overwrite the input " + input.getFullPathName() + " with settings");
-
-        reader.reset (formats.createReaderFor (input));
-        if (reader == nullptr)
-            return fail ("cannot read " + input.getFullPathName() + ": not a WAV, AIFF, FLAC or Ogg Vorbis file");
-        if (reader->numChannels < 1 || reader->numChannels > 2)
-            return fail (input.getFullPathName() + " has " + juce::String (reader->numChannels) +
-                         " channels; only mono and stereo files can be rendered");
-    }
-
-    MoxduovexAudioProcessor processor;
-
     if (options.listParameters)
     {
+        MoxduovexAudioProcessor processor;
         std::cout << ParameterValues::describeAll (processor);
         return 0;
     }
 
-    const auto configured = configure (processor, options);
-    if (configured.failed())
-        return fail (configured.getErrorMessage());
+    juce::AudioFormatManager formats;
+    AudioFiles::registerFormats (formats);
 
-    return reader != nullptr ? render (processor, options, formats, std::move (reader)) : 0;
+    // The inputs are checked before anything else happens, so a typo costs nothing.
+    Batch::Jobs jobs;
+    if (!options.inputPaths.isEmpty())
+    {
+        if (options.isBatch() && !fileFromArgument (options.outputFolderPath).isDirectory())
+            return fail ("the output folder " + fileFromArgument (options.outputFolderPath).getFullPathName() +
+                         " does not exist");
+
+        jobs = makeJobs (options, formats);
+
+        // A single file that cannot be rendered ends the run before anything is written.
+        if (!options.isBatch() && jobs[0]->error.isNotEmpty())
+            return fail (jobs[0]->error);
+
+        for (const auto& savePath : { options.savePresetPath, options.saveStatePath, options.csvPath })
+            for (const auto& job : jobs)
+                if (savePath.isNotEmpty() && isSameFileAs (job->input, fileFromArgument (savePath)))
+                    return fail ("refusing to overwrite the input " + job->input.getFullPathName() +
+                                 " with settings or a report");
+    }
+
+    // The settings are applied once here, so a mistake in them is reported once and before any
+    // file is rendered; every render then applies them again to its own processor.
+    {
+        MoxduovexAudioProcessor processor;
+        auto configured = configure (processor, options);
+        if (configured.wasOk())
+            configured = saveSettings (processor, options);
+        if (configured.failed())
+            return fail (configured.getErrorMessage());
+    }
+
+    if (jobs.empty())
+        return 0;
+
+    for (const auto& job : jobs)
+        if (job->error.isNotEmpty())
+            reportFinished (*job);
+
+    return renderAll (jobs, options);
 }
 } // namespace
 

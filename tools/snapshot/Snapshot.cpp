@@ -11,6 +11,10 @@
 //     --linked               show the knobs linked
 //     --signal               run two seconds of test signal through the processor, so the
 //                            displays show a spectrum
+//     --presets-from FOLDER  the preset folder starts as a copy of FOLDER (a preset given with
+//                            --preset from inside FOLDER is loaded from the copy)
+//     --type-popup N         open the filter type popup of band N (1 .. 4) on the EQ page shown
+//     --dialog NAME          open the "save" (preset save) or "settings" dialog
 
 #include "editor/MoxduovexAudioProcessorEditor.h"
 #include "processor/MoxduovexAudioProcessor.h"
@@ -44,6 +48,9 @@ struct Options
     juce::StringPairArray parameterValues;
     bool linked = false;
     bool signal = false;
+    juce::File presetsFrom;
+    int typePopupBand = 0;
+    juce::String dialog;
 };
 
 int usage (const juce::String& problem)
@@ -51,7 +58,8 @@ int usage (const juce::String& problem)
     std::cerr << problem << "\n"
               << "usage: moxduovex-snapshot <output.png> [--mode ms|lr] [--panel midEQ|sideEQ|compressors]\n"
                  "                          [--scale S] [--preset FILE | --chunk FILE] [--set ID=VALUE]... [--linked]\n"
-                 "                          [--signal]\n";
+                 "                          [--signal] [--presets-from FOLDER] [--type-popup N]\n"
+                 "                          [--dialog save|settings]\n";
     return 2;
 }
 
@@ -63,7 +71,8 @@ bool parse (int argc, char** argv, Options& options, juce::String& problem)
     {
         const juce::String argument (argv[i]);
         const auto takesValue = argument == "--mode" || argument == "--panel" || argument == "--scale" ||
-                                argument == "--preset" || argument == "--chunk" || argument == "--set";
+                                argument == "--preset" || argument == "--chunk" || argument == "--set" ||
+                                argument == "--presets-from" || argument == "--type-popup" || argument == "--dialog";
 
         if (takesValue && i + 1 >= argc)
         {
@@ -92,6 +101,12 @@ bool parse (int argc, char** argv, Options& options, juce::String& problem)
             options.parameterValues.set (assignment.upToFirstOccurrenceOf ("=", false, false),
                                          assignment.fromFirstOccurrenceOf ("=", false, false));
         }
+        else if (argument == "--presets-from")
+            options.presetsFrom = cwd.getChildFile (argv[++i]);
+        else if (argument == "--type-popup")
+            options.typePopupBand = juce::String (argv[++i]).getIntValue();
+        else if (argument == "--dialog")
+            options.dialog = argv[++i];
         else if (argument == "--linked")
             options.linked = true;
         else if (argument == "--signal")
@@ -113,6 +128,12 @@ bool parse (int argc, char** argv, Options& options, juce::String& problem)
         problem = "--scale takes 0.6 .. 2.4";
     else if (options.preset != juce::File() && options.chunk != juce::File())
         problem = "--preset and --chunk exclude each other";
+    else if (options.presetsFrom != juce::File() && !options.presetsFrom.isDirectory())
+        problem = "--presets-from takes a folder";
+    else if (options.typePopupBand != 0 && (options.typePopupBand < 1 || options.typePopupBand > 4))
+        problem = "--type-popup takes a band, 1 .. 4";
+    else if (options.dialog.isNotEmpty() && options.dialog != "save" && options.dialog != "settings")
+        problem = "--dialog takes save or settings";
 
     return problem.isEmpty();
 }
@@ -169,6 +190,68 @@ bool writePng (const juce::Image& image, const juce::File& file)
     return stream.openedOk() && png.writeImageToStream (image, stream);
 }
 
+juce::Component* findChildNamed (juce::Component& parent, const juce::String& name)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (child->getName() == name)
+            return child;
+        if (auto* found = findChildNamed (*child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// The preset folder as a user would have it, for pictures of the browser and the save dialog.
+// Returns the preset to load: the copy of the given one when it lies inside the copied folder.
+juce::File populatePresetFolder (const MoxduovexAudioProcessor& processor, const Options& options)
+{
+    const juce::File presetsFolder (processor.presetsFolder);
+    (void)options.presetsFrom.copyDirectoryTo (presetsFolder);
+
+    if (options.preset.isAChildOf (options.presetsFrom))
+        return presetsFolder.getChildFile (options.preset.getRelativePathFrom (options.presetsFrom));
+    return options.preset;
+}
+
+// The header's buttons open the dialogs, as a click does.
+bool openDialog (MoxduovexAudioProcessorEditor& editor, const juce::String& dialog)
+{
+    auto* button = dynamic_cast<juce::Button*> (
+        findChildNamed (editor.navbar, dialog == "save" ? "saveButton" : "settingsButton"));
+    if (button == nullptr)
+        return false;
+
+    button->triggerClick();
+    // The save dialog scans the folder on its own thread, then opens the tree down to the current
+    // preset one folder level per 100 ms.
+    pumpMessages (dialog == "save" ? 1500 : 100);
+    return true;
+}
+
+// The real popup opens in a box of its own on the desktop, which needs a display; here the same
+// box is placed inside the editor, pointing at the band's type button.
+struct TypePopupShown
+{
+    std::unique_ptr<FilterTypePopup> popup;
+    std::unique_ptr<juce::CallOutBox> box;
+};
+
+TypePopupShown openTypePopup (MoxduovexAudioProcessorEditor& editor, int band)
+{
+    const auto sidePage = editor.processor.parameters.state.getProperty (StateProperties::activePanel).toString() ==
+                          StateProperties::panelSideEQ;
+    auto& panel = sidePage ? editor.sideEQPanel : editor.midEQPanel;
+    auto* button = panel.filterTypeButtons[band - 1];
+
+    TypePopupShown shown;
+    shown.popup = panel.createTypePopup (band - 1);
+    shown.box = std::make_unique<juce::CallOutBox> (*shown.popup,
+                                                    editor.getLocalArea (button, button->getLocalBounds()), &editor);
+    pumpMessages (100);
+    return shown;
+}
+
 int render (const Options& options)
 {
     MoxduovexAudioProcessor processor;
@@ -179,9 +262,12 @@ int render (const Options& options)
     processor.settingsTree.getOrCreateChildWithName (SettingsFile::scale, nullptr)
         .setProperty (SettingsFile::value, (double)options.scale, nullptr);
 
-    if (options.preset != juce::File() && !processor.loadPreset (options.preset.getFullPathName()))
+    const auto preset =
+        options.presetsFrom != juce::File() ? populatePresetFolder (processor, options) : options.preset;
+
+    if (preset != juce::File() && !processor.loadPreset (preset.getFullPathName()))
     {
-        std::cerr << "could not load the preset " << options.preset.getFullPathName() << "\n";
+        std::cerr << "could not load the preset " << preset.getFullPathName() << "\n";
         return 1;
     }
 
@@ -225,6 +311,16 @@ int render (const Options& options)
     {
         MoxduovexAudioProcessorEditor editor (processor);
         pumpMessages (100);
+
+        if (options.dialog.isNotEmpty() && !openDialog (editor, options.dialog))
+        {
+            std::cerr << "the editor has no button for the " << options.dialog << " dialog\n";
+            return 1;
+        }
+
+        TypePopupShown typePopup;
+        if (options.typePopupBand != 0)
+            typePopup = openTypePopup (editor, options.typePopupBand);
 
         const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
 

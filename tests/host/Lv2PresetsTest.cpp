@@ -1,0 +1,140 @@
+// The example presets as LV2 hosts see them: lilv finds them in the preset bundle beside the
+// plug-in's, and applying one through lilv's state API leaves the plug-in with the parameter values
+// that loading the preset file in the plug-in itself gives.
+#include "Lv2Host.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace
+{
+std::unique_ptr<Lv2Host> loadPluginWithPresets()
+{
+    Lv2Host::Settings settings;
+    settings.pluginUri = MOXDUOVEX_LV2_URI;
+    settings.bundlePath = MOXDUOVEX_LV2_BUNDLE;
+    settings.extraBundlePaths = { MOXDUOVEX_LV2_PRESETS_BUNDLE };
+    settings.maximumBlockSize = 256;
+
+    std::string error;
+    auto host = Lv2Host::load (settings, error);
+    EXPECT_NE (host, nullptr) << error;
+    return host;
+}
+
+juce::Array<juce::File> examplePresets()
+{
+    auto files = juce::File (MOXDUOVEX_PRESETS_FOLDER).findChildFiles (juce::File::findFiles, false, "*.moxp");
+    files.sort();
+    return files;
+}
+
+// The plug-in's state as its state interface hands it to the host: the framework's chunk, as text.
+std::unique_ptr<juce::XmlElement> storedState (Lv2Host& host)
+{
+    const auto properties = host.storeState();
+    if (properties.size() != 1)
+        return nullptr;
+
+    const auto& text = properties[0].value;
+    juce::MemoryBlock chunk;
+    if (!chunk.fromBase64Encoding (juce::String::fromUTF8 (text.data(), (int)strnlen (text.data(), text.size()))))
+        return nullptr;
+    return juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int)chunk.getSize());
+}
+
+// The state after the plug-in's own preset loading, the way its preset browser loads a file: the
+// renderer loads the preset and writes the state chunk.
+std::unique_ptr<juce::XmlElement> stateAfterLoadingFile (const juce::File& preset)
+{
+    const auto chunkFile = juce::File::createTempFile (".state");
+    juce::ChildProcess renderer;
+    const juce::StringArray command{ MOXDUOVEX_RENDERER, "--preset", preset.getFullPathName(), "--save-state",
+                                     chunkFile.getFullPathName() };
+    if (!renderer.start (command, 0) || !renderer.waitForProcessToFinish (60000) || renderer.getExitCode() != 0)
+        return nullptr;
+
+    juce::MemoryBlock chunk;
+    chunkFile.loadFileAsData (chunk);
+    (void)chunkFile.deleteFile();
+    return juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int)chunk.getSize());
+}
+
+std::map<juce::String, double> parameterValues (const juce::XmlElement& state)
+{
+    std::map<juce::String, double> values;
+    for (auto* child : state.getChildWithTagNameIterator ("PARAM"))
+        values[child->getStringAttribute ("id")] = child->getDoubleAttribute ("value");
+    return values;
+}
+} // namespace
+
+TEST (Lv2Presets, LilvListsTheExamplePresetsForThePlugin)
+{
+    auto host = loadPluginWithPresets();
+    ASSERT_NE (host, nullptr);
+
+    // The framework's own bundle lists the processor's one program as a preset without a name; the
+    // example presets are the named ones.
+    std::vector<std::string> labels, expected;
+    for (const auto& preset : host->getPresets())
+        if (!preset.label.empty())
+            labels.push_back (preset.label);
+    for (const auto& file : examplePresets())
+        expected.push_back (file.getFileNameWithoutExtension().toStdString());
+
+    EXPECT_EQ (expected.size(), 3u);
+    EXPECT_EQ (labels, expected);
+}
+
+TEST (Lv2Presets, ApplyingOneGivesTheValuesOfLoadingItsFile)
+{
+    std::vector<Lv2Host::Preset> presets;
+    if (auto lister = loadPluginWithPresets())
+        for (const auto& preset : lister->getPresets())
+            if (!preset.label.empty())
+                presets.push_back (preset);
+    ASSERT_EQ (presets.size(), 3u);
+
+    for (const auto& preset : presets)
+    {
+        SCOPED_TRACE (preset.label);
+        auto host = loadPluginWithPresets();
+        ASSERT_NE (host, nullptr);
+
+        // Something the preset must undo: a parameter moved by the host while audio runs.
+        std::vector<float> left (256), right (256);
+        float* channels[] = { left.data(), right.data() };
+        ASSERT_TRUE (host->set ("paramMidDrive", 7.0f));
+        host->activate();
+        host->process (channels, channels, 256);
+        host->deactivate();
+        const auto before = storedState (*host);
+        ASSERT_NE (before, nullptr);
+        ASSERT_EQ (parameterValues (*before)["paramMidDrive"], 7.0);
+
+        std::string error;
+        ASSERT_TRUE (host->applyPreset (preset.uri, error)) << error;
+        const auto applied = storedState (*host);
+        ASSERT_NE (applied, nullptr);
+
+        const auto file = juce::File (MOXDUOVEX_PRESETS_FOLDER).getChildFile (preset.label + ".moxp");
+        const auto loaded = stateAfterLoadingFile (file);
+        ASSERT_NE (loaded, nullptr) << "the renderer could not load " << file.getFullPathName();
+
+        const auto expected = parameterValues (*loaded);
+        const auto actual = parameterValues (*applied);
+        EXPECT_EQ (expected.size(), 78u);
+        EXPECT_EQ (actual.size(), expected.size());
+        for (const auto& [id, value] : expected)
+        {
+            const auto found = actual.find (id);
+            ASSERT_NE (found, actual.end()) << id;
+            EXPECT_DOUBLE_EQ (found->second, value) << id;
+        }
+        EXPECT_EQ (applied->getStringAttribute ("presetName").toStdString(), preset.label);
+    }
+}
