@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/DoublePrecisionBiquad.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
@@ -91,5 +93,5 @@ private:
     // Only prepare (never concurrent with process) and process touch these, so they need no lock.
     juce::SingleThreadedIIRFilter preEmphasis;
     juce::SingleThreadedIIRFilter deEmphasis;
-    juce::SingleThreadedIIRFilter lowShelf;
+    DoublePrecisionBiquad lowShelf;
 };
