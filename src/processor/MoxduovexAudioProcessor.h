@@ -2,6 +2,7 @@
 
 #include "dsp/Analyser.h"
 #include "dsp/Compressor.h"
+#include "dsp/DoublePrecisionBiquad.h"
 #include "dsp/EqBandDisplay.h"
 #include "dsp/SampleDelay.h"
 #include "dsp/Saturator.h"
@@ -150,8 +151,9 @@ public:
     SampleDelay globalBypassDelay;
 
     // Only the audio thread (or prepareToPlay, which never runs beside it) installs coefficients, so
-    // the filters need no lock of their own.
-    std::array<juce::SingleThreadedIIRFilter, EqBands::numBands> eqFilters;
+    // the filters need no lock of their own. Their state is kept in double precision: low bands in
+    // float add rounding noise their poles amplify.
+    std::array<DoublePrecisionBiquad, EqBands::numBands> eqFilters;
 
     Compressor midCompressor, sideCompressor;
     Saturator midSaturator, sideSaturator;

@@ -361,7 +361,7 @@ void MoxduovexAudioProcessor::processSubBlock (juce::AudioBuffer<float>& wholeBu
             auto sample = dry;
             for (int band = 0; band < 4; ++band)
                 if (!midEqBandBypassed[band])
-                    sample = eqFilters[(size_t)band].processSingleSampleRaw (sample);
+                    sample = eqFilters[(size_t)band].processSingleSample (sample);
             ch0[i] = g != 0.0f ? blend (g, dry, sample) : sample;
         }
 
@@ -371,7 +371,7 @@ void MoxduovexAudioProcessor::processSubBlock (juce::AudioBuffer<float>& wholeBu
             auto sample = dry;
             for (int band = 0; band < 4; ++band)
                 if (!sideEqBandBypassed[band])
-                    sample = eqFilters[(size_t)band + 4].processSingleSampleRaw (sample);
+                    sample = eqFilters[(size_t)band + 4].processSingleSample (sample);
             ch1[i] = g != 0.0f ? blend (g, dry, sample) : sample;
         }
 
