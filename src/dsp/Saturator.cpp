@@ -1,5 +1,7 @@
 #include "dsp/Saturator.h"
 
+#include "dsp/SimdSupport.h"
+
 #include <cmath>
 
 namespace
@@ -40,8 +42,7 @@ int chooseOversamplingFactor (float oversamplingValue, float offlineQualityValue
 Saturator::Saturator()
 {
     for (size_t slot = 0; slot < oversamplers.size(); ++slot)
-        oversamplers[slot] = std::make_unique<juce::dsp::Oversampling<float>> (
-            (size_t)maximumChannels, slot + 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, false);
+        oversamplers[slot] = std::make_unique<PolyphaseOversampler> ((int)slot + 1);
 }
 
 void Saturator::prepare (int newMaximumBlockSize, int factor, double newSampleRate, float newDrive)
@@ -60,7 +61,8 @@ void Saturator::prepare (int newMaximumBlockSize, int factor, double newSampleRa
         juce::IIRCoefficients::makeLowShelf (sampleRate, lowShelfFrequency, lowShelfQ, lowShelfGain));
 
     for (auto& oversampler : oversamplers)
-        oversampler->initProcessing (static_cast<size_t> (juce::jmax (1, maximumBlockSize)));
+        oversampler->prepare (maximumBlockSize);
+    shapedLane.assign ((size_t)juce::jmax (1, maximumBlockSize) * (size_t)maximumFactor, 0.0f);
 }
 
 void Saturator::setDrive (float newDrive) noexcept { drive = newDrive > minimumDrive ? newDrive : minimumDrive; }
@@ -109,17 +111,38 @@ float Saturator::shapeSample (float input, float driveAmount) noexcept
 
 void Saturator::shapeBlock (float* samples, int numSamples, float driveAmount) noexcept
 {
-    using juce::dsp::FastMathApproximations;
+    using SimdSupport::Lanes;
+    constexpr auto width = (int)Lanes::size();
 
-    // Same expression as shapeSample with the per-block terms hoisted; the loop body has no branch,
-    // so the compiler turns it into vector arithmetic.
-    const float normaliser = FastMathApproximations::tanh (driveAmount);
+    // The same steps as shapeSample, in the same order, with the per-block terms hoisted: the
+    // framework's rational tanh of the limited argument, divided by its value at the drive, times
+    // the compensation. Whole registers first, the rest one at a time.
+    const float normaliser = juce::dsp::FastMathApproximations::tanh (driveAmount);
     const float compensation = 1.0f - juce::jmin (0.66f, driveAmount / 5.0f * 0.66f);
+    const auto d = Lanes::expand (driveAmount);
+    const auto lowest = Lanes::expand (-maximumShaperArgument), highest = Lanes::expand (maximumShaperArgument);
 
-    for (int i = 0; i < numSamples; ++i)
+    int i = 0;
+    for (; i + width <= numSamples; i += width)
+    {
+        // min (highest, max (lowest, u)) keeps a NaN a NaN, as the scalar limit does.
+        const auto u = Lanes::min (highest, Lanes::max (lowest, d * SimdSupport::load (samples + i)));
+        const auto u2 = u * u;
+        const auto numerator =
+            u * (Lanes::expand (135135.0f) + u2 * (Lanes::expand (17325.0f) + u2 * (Lanes::expand (378.0f) + u2)));
+        const auto denominator =
+            Lanes::expand (135135.0f) +
+            u2 * (Lanes::expand (62370.0f) + u2 * (Lanes::expand (3150.0f) + Lanes::expand (28.0f) * u2));
+        const auto shaped =
+            SimdSupport::divide (SimdSupport::divide (numerator, denominator), Lanes::expand (normaliser)) *
+            compensation;
+        SimdSupport::store (shaped, samples + i);
+    }
+
+    for (; i < numSamples; ++i)
     {
         const float u = juce::jlimit (-maximumShaperArgument, maximumShaperArgument, driveAmount * samples[i]);
-        samples[i] = FastMathApproximations::tanh (u) / normaliser * compensation;
+        samples[i] = juce::dsp::FastMathApproximations::tanh (u) / normaliser * compensation;
     }
 }
 
@@ -168,22 +191,30 @@ void Saturator::process (juce::AudioBuffer<float>& buffer, int channel) noexcept
 void Saturator::processOversampled (juce::AudioBuffer<float>& buffer, int channel) noexcept
 {
     auto& oversampler = *oversamplers[static_cast<size_t> (slotForFactor (currentFactor))];
-
-    juce::dsp::AudioBlock<float> wholeBlock (buffer);
-    const auto channelsOversampled = juce::jmin<size_t> (wholeBlock.getNumChannels(), (size_t)maximumChannels);
-    jassert (static_cast<size_t> (channel) < channelsOversampled);
-    auto block = wholeBlock.getSubsetChannelBlock (0, channelsOversampled);
+    const auto numChannels = juce::jmin (buffer.getNumChannels(), maximumChannels);
+    jassert (channel < numChannels);
 
     // The oversampler's buffers hold maximumBlockSize input samples; a host that sends more gets
     // its block processed in pieces rather than written past their end. The result is the same.
-    const auto chunkLength = static_cast<size_t> (maximumBlockSize);
-
-    for (size_t start = 0; start < block.getNumSamples(); start += chunkLength)
+    for (int start = 0; start < buffer.getNumSamples(); start += maximumBlockSize)
     {
-        auto chunk = block.getSubBlock (start, juce::jmin (chunkLength, block.getNumSamples() - start));
-        auto upsampled = oversampler.processSamplesUp (chunk);
-        shapeBlock (upsampled.getChannelPointer (static_cast<size_t> (channel)),
-                    static_cast<int> (upsampled.getNumSamples()), drive);
-        oversampler.processSamplesDown (chunk);
+        const auto length = juce::jmin (maximumBlockSize, buffer.getNumSamples() - start);
+        float* channels[maximumChannels] = {};
+        for (int c = 0; c < numChannels; ++c)
+            channels[c] = buffer.getWritePointer (c, start);
+
+        auto* upsampled = oversampler.processSamplesUp (channels, numChannels, length);
+
+        // Only this saturator's lane is shaped; the others ride along unshaped.
+        const auto numUpsampled = length * currentFactor;
+        constexpr auto stride = PolyphaseOversampler::lanes;
+        auto* lane = shapedLane.data();
+        for (int j = 0; j < numUpsampled; ++j)
+            lane[j] = upsampled[j * stride + channel];
+        shapeBlock (lane, numUpsampled, drive);
+        for (int j = 0; j < numUpsampled; ++j)
+            upsampled[j * stride + channel] = lane[j];
+
+        oversampler.processSamplesDown (channels, numChannels, length);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/DoublePrecisionBiquad.h"
+#include "dsp/PolyphaseOversampler.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
@@ -8,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <vector>
 
 // The oversampling factor (1, 2, 4, 8 or 16) for the raw "paramOversampling" choice index, the raw
 // "paramOfflineQuality" switch and the host's offline flag. Offline quality only ever raises the
@@ -35,7 +37,7 @@ public:
     static constexpr float maximumShaperArgument = 1.0e5f;
 
     // The two processing channels and the dry copy of each.
-    static constexpr int maximumChannels = 4;
+    static constexpr int maximumChannels = PolyphaseOversampler::maximumChannels;
 
     Saturator();
 
@@ -88,7 +90,9 @@ private:
     int currentFactor = 1;
     std::atomic<int> requestedFactor{ 1 };
 
-    std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, numOversamplers> oversamplers;
+    std::array<std::unique_ptr<PolyphaseOversampler>, numOversamplers> oversamplers;
+    // This saturator's lane of the oversampled signal, gathered so the shaper runs on it in a row.
+    std::vector<float> shapedLane;
 
     // Only prepare (never concurrent with process) and process touch these, so they need no lock.
     juce::SingleThreadedIIRFilter preEmphasis;

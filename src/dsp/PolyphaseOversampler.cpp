@@ -1,0 +1,236 @@
+#include "dsp/PolyphaseOversampler.h"
+
+namespace
+{
+using Lanes = PolyphaseOversampler::Lanes;
+
+// The framework's first-order allpass step: out = a * in + s; s = in - a * out.
+inline Lanes allpass (Lanes in, Lanes a, Lanes& state) noexcept
+{
+    const auto out = a * in + state;
+    state = in - a * out;
+    return out;
+}
+
+// A pass with its section counts known at compile time, so the coefficients and states stay in
+// registers from sample to sample instead of going through memory on every step.
+template <size_t direct, size_t delayed>
+void upKernel (const float* coefficients, Lanes* state, Lanes*, const Lanes* input, Lanes* output,
+               int numSamples) noexcept
+{
+    constexpr size_t sections = direct + delayed;
+    Lanes a[sections], s[sections];
+    for (size_t n = 0; n < sections; ++n)
+    {
+        a[n] = Lanes::expand (coefficients[n]);
+        s[n] = state[n];
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        auto x = input[i];
+        for (size_t n = 0; n < direct; ++n)
+            x = allpass (x, a[n], s[n]);
+        output[2 * i] = x;
+
+        x = input[i];
+        for (size_t n = direct; n < sections; ++n)
+            x = allpass (x, a[n], s[n]);
+        output[2 * i + 1] = x;
+    }
+
+    for (size_t n = 0; n < sections; ++n)
+        state[n] = s[n];
+}
+
+template <size_t direct, size_t delayed>
+void downKernel (const float* coefficients, Lanes* state, Lanes* delay, const Lanes* input, Lanes* output,
+                 int numSamples) noexcept
+{
+    constexpr size_t sections = direct + delayed;
+    Lanes a[sections], s[sections];
+    for (size_t n = 0; n < sections; ++n)
+    {
+        a[n] = Lanes::expand (coefficients[n]);
+        s[n] = state[n];
+    }
+
+    const auto half = Lanes::expand (0.5f);
+    auto previous = *delay;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        auto x = input[2 * i];
+        for (size_t n = 0; n < direct; ++n)
+            x = allpass (x, a[n], s[n]);
+
+        auto y = input[2 * i + 1];
+        for (size_t n = direct; n < sections; ++n)
+            y = allpass (y, a[n], s[n]);
+
+        output[i] = (previous + x) * half;
+        previous = y;
+    }
+
+    *delay = previous;
+    for (size_t n = 0; n < sections; ++n)
+        state[n] = s[n];
+}
+
+template <size_t direct, size_t delayed>
+PolyphaseOversampler::Kernel kernel (bool up) noexcept
+{
+    return up ? &upKernel<direct, delayed> : &downKernel<direct, delayed>;
+}
+} // namespace
+
+PolyphaseOversampler::Kernel PolyphaseOversampler::kernelFor (int direct, int delayed, bool up) noexcept
+{
+    // Every section count the framework's designs give for factors up to 16 with the lower quality
+    // (and some room around them).
+    switch (direct * 10 + delayed)
+    {
+        case 10:
+            return kernel<1, 0> (up);
+        case 11:
+            return kernel<1, 1> (up);
+        case 21:
+            return kernel<2, 1> (up);
+        case 22:
+            return kernel<2, 2> (up);
+        case 31:
+            return kernel<3, 1> (up);
+        case 32:
+            return kernel<3, 2> (up);
+        case 33:
+            return kernel<3, 3> (up);
+        case 43:
+            return kernel<4, 3> (up);
+        case 44:
+            return kernel<4, 4> (up);
+        default:
+            return nullptr;
+    }
+}
+
+PolyphaseOversampler::PolyphaseOversampler (int numStages)
+{
+    jassert (numStages >= 1 && numStages <= 4);
+
+    // The stage designs of juce::dsp::Oversampling with half-band polyphase IIR filters and the
+    // lower quality: the first stage steeper, each later one with 8 dB more stopband attenuation.
+    for (int n = 0; n < numStages; ++n)
+    {
+        const auto widthUp = 0.12f * (n == 0 ? 0.5f : 1.0f);
+        const auto widthDown = 0.15f * (n == 0 ? 0.5f : 1.0f);
+        const auto up = juce::dsp::FilterDesign<float>::designIIRLowpassHalfBandPolyphaseAllpassMethod (
+            widthUp, -70.0f + 8.0f * (float)n);
+        const auto down = juce::dsp::FilterDesign<float>::designIIRLowpassHalfBandPolyphaseAllpassMethod (
+            widthDown, -60.0f + 8.0f * (float)n);
+
+        Stage stage;
+        const auto collect = [] (const auto& structure, Pass& pass, bool isUp)
+        {
+            for (auto* section : structure.directPath)
+                pass.coefficients.push_back (section->coefficients[0]);
+            pass.direct = (int)pass.coefficients.size();
+            for (int i = 1; i < structure.delayedPath.size(); ++i)
+                pass.coefficients.push_back (structure.delayedPath.getObjectPointer (i)->coefficients[0]);
+            pass.state.resize (pass.coefficients.size());
+            pass.kernel = kernelFor (pass.direct, (int)pass.coefficients.size() - pass.direct, isUp);
+            jassert (pass.kernel != nullptr);
+        };
+        collect (up, stage.up, true);
+        collect (down, stage.down, false);
+        stages.push_back (std::move (stage));
+    }
+
+    // The latency the framework works out for the same stages.
+    latency = juce::dsp::Oversampling<float> (1, (size_t)numStages,
+                                              juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, false)
+                  .getLatencyInSamples();
+}
+
+void PolyphaseOversampler::prepare (int maximumBlockSize)
+{
+    const auto size = (size_t)juce::jmax (1, maximumBlockSize);
+    input.resize (size);
+
+    for (size_t n = 0; n < stages.size(); ++n)
+        stages[n].buffer.resize (size << (n + 1));
+
+    reset();
+}
+
+void PolyphaseOversampler::reset() noexcept
+{
+    for (auto& stage : stages)
+        for (auto* pass : { &stage.up, &stage.down })
+        {
+            std::fill (pass->state.begin(), pass->state.end(), Lanes::expand (0.0f));
+            pass->delay = Lanes::expand (0.0f);
+        }
+}
+
+void PolyphaseOversampler::snapToZero (std::vector<Lanes>& states) noexcept
+{
+    // The framework's snap after every block: what has decayed below 1e-8 becomes exactly 0.
+    const auto bound = Lanes::expand (1.0e-8f);
+    for (auto& state : states)
+        state = state & (Lanes::lessThan (state, Lanes::expand (-1.0e-8f)) | Lanes::greaterThan (state, bound));
+}
+
+float* PolyphaseOversampler::processSamplesUp (const float* const* channels, int numChannels, int numSamples) noexcept
+{
+    jassert (numSamples <= (int)input.size() && numChannels <= maximumChannels);
+
+    alignas (16) float frame[lanes] = {};
+    for (int i = 0; i < numSamples; ++i)
+    {
+        for (int c = 0; c < numChannels; ++c)
+            frame[c] = channels[c][i];
+        input[(size_t)i] = Lanes::fromRawArray (frame);
+    }
+
+    const Lanes* stageInput = input.data();
+    auto length = numSamples;
+    for (auto& stage : stages)
+    {
+        stage.up.kernel (stage.up.coefficients.data(), stage.up.state.data(), &stage.up.delay, stageInput,
+                         stage.buffer.data(), length);
+        snapToZero (stage.up.state);
+        stageInput = stage.buffer.data();
+        length *= 2;
+    }
+
+    return reinterpret_cast<float*> (stages.back().buffer.data());
+}
+
+void PolyphaseOversampler::processSamplesDown (float* const* channels, int numChannels, int numSamples) noexcept
+{
+    // Each stage reads back its own buffer and writes the one before it; the first writes the
+    // block itself.
+    const auto runDown = [] (Stage& stage, Lanes* output, int length)
+    {
+        stage.down.kernel (stage.down.coefficients.data(), stage.down.state.data(), &stage.down.delay,
+                           stage.buffer.data(), output, length);
+        snapToZero (stage.down.state);
+    };
+
+    auto length = numSamples << (stages.size() - 1);
+    for (auto n = stages.size() - 1; n > 0; --n)
+    {
+        runDown (stages[n], stages[n - 1].buffer.data(), length);
+        length /= 2;
+    }
+
+    runDown (stages.front(), input.data(), numSamples);
+
+    alignas (16) float frame[lanes];
+    for (int i = 0; i < numSamples; ++i)
+    {
+        input[(size_t)i].copyToRawArray (frame);
+        for (int c = 0; c < numChannels; ++c)
+            channels[c][i] = frame[c];
+    }
+}
