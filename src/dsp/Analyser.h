@@ -5,13 +5,20 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <limits>
 #include <type_traits>
 
 // Spectrum source of the EQ display. The audio thread copies each block into a lock-free FIFO;
 // a background thread cuts it into Hann-windowed 4096-point frames overlapping by half, and keeps
 // the average of the last four magnitude spectra, which the display turns into a path.
+//
+// It only works while a display wants it: the display renews a short lease on every timer tick
+// while it shows the spectrum. Without one the audio thread feeds nothing and the thread sleeps
+// until the next lease; a new lease starts the spectrum afresh, building up as at the start.
 template <typename Type>
-class Analyser : public juce::Thread
+class Analyser : public juce::Thread, private juce::Thread::Listener
 {
 public:
     static_assert (std::is_same_v<Type, float>, "the FFT works in single precision");
@@ -30,19 +37,37 @@ public:
         spectrumHistory.clear();
         frameBuffer.clear();
         fifoBuffer.clear();
+
+        // However it is asked to stop, a thread asleep until the next lease wakes up to do so.
+        addListener (this);
     }
 
-    ~Analyser() override { stopAnalyser(); }
-
-    // Stops the thread, waiting at most a second. The thread sleeps on dataReady between frames,
-    // so it is woken rather than left to notice on its next 100 ms timeout; hosts call
-    // prepareToPlay and releaseResources on their own thread and should not wait for that.
-    void stopAnalyser()
+    ~Analyser() override
     {
-        signalThreadShouldExit();
-        dataReady.signal();
-        stopThread (1000);
+        stopAnalyser();
+        removeListener (this);
     }
+
+    // How long a display's renewal keeps the analyser working: several of its 33 ms ticks, so a
+    // late tick never lets the spectrum drop out.
+    static constexpr std::int64_t leaseMs = 250;
+
+    // Stops the thread, waiting at most a second.
+    void stopAnalyser() { stopThread (1000); }
+
+    // Message thread (the display's timer, while it shows this spectrum): keeps the analyser
+    // working for another leaseMs. After a lapse the spectrum starts afresh.
+    void keepWorking() noexcept
+    {
+        const auto now = nowMs();
+        const auto previous = leaseEnd.exchange (now + leaseMs, std::memory_order_acq_rel);
+
+        if (previous <= now)
+            wakeUp.signal();
+    }
+
+    // Any thread: whether a display still wants the spectrum. The audio thread asks once per block.
+    bool isWanted() const noexcept { return leaseEnd.load (std::memory_order_acquire) > nowMs(); }
 
     // One second of FIFO at the new rate, emptied, and the thread (re)started. A running thread is
     // stopped first: the FIFO is resized here and the thread must not be reading it meanwhile.
@@ -60,25 +85,29 @@ public:
         startThread (juce::Thread::Priority::normal);
     }
 
-    // Audio thread. Channel 0 of the block goes into the FIFO; when it does not fit whole, the
-    // whole block is dropped, so the analysed signal never has a gap inside a block.
-    void pushSamples (const juce::AudioBuffer<Type>& block) noexcept
+    // Audio thread. The samples go into the FIFO; when they do not fit whole, the whole block is
+    // dropped, so the analysed signal never has a gap inside a block. Nothing waits and nothing
+    // is signalled: the thread looks for data on its own while it works.
+    void pushSamples (const Type* samples, int numSamples) noexcept
     {
-        const int numSamples = block.getNumSamples();
-
-        if (block.getNumChannels() < 1 || numSamples <= 0 || fifo.getFreeSpace() < numSamples)
+        if (numSamples <= 0 || fifo.getFreeSpace() < numSamples)
             return;
 
         int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
         fifo.prepareToWrite (numSamples, start1, size1, start2, size2);
 
         auto* destination = fifoBuffer.getWritePointer (0);
-        const auto* source = block.getReadPointer (0);
-        juce::FloatVectorOperations::copy (destination + start1, source, size1);
-        juce::FloatVectorOperations::copy (destination + start2, source + size1, size2);
+        juce::FloatVectorOperations::copy (destination + start1, samples, size1);
+        juce::FloatVectorOperations::copy (destination + start2, samples + size1, size2);
 
         fifo.finishedWrite (size1 + size2);
-        dataReady.signal();
+    }
+
+    // Channel 0 of the block.
+    void pushSamples (const juce::AudioBuffer<Type>& block) noexcept
+    {
+        if (block.getNumChannels() >= 1)
+            pushSamples (block.getReadPointer (0), block.getNumSamples());
     }
 
     // Message thread: true once after each new frame.
@@ -139,16 +168,44 @@ public:
 private:
     static constexpr int initialFifoCapacity = 48000;
 
+    // While wanted it looks for a frame's worth of data every pollMs (a frame comes every 2048
+    // samples, 43 ms at 48 kHz); otherwise it sleeps until a lease or the exit wakes it.
+    static constexpr int pollMs = 15;
+
     void run() override
     {
+        bool working = false;
+
         while (!threadShouldExit())
         {
+            if (!isWanted())
+            {
+                // The lease ran out: what the FIFO and the average hold is gone by the next one.
+                if (working)
+                    startAfresh();
+                working = false;
+                wakeUp.wait (-1);
+                continue;
+            }
+
+            working = true;
+
             if (fifo.getNumReady() >= fftSize)
                 analyseNextFrame();
 
             if (fifo.getNumReady() < fftSize)
-                dataReady.wait (100);
+                wakeUp.wait (pollMs);
         }
+    }
+
+    void exitSignalSent() override { wakeUp.signal(); }
+
+    void startAfresh()
+    {
+        fifo.finishedRead (fifo.getNumReady());
+        const juce::ScopedLock lock (pathLock);
+        spectrumHistory.clear();
+        historySlot = 1;
     }
 
     void analyseNextFrame()
@@ -185,7 +242,14 @@ private:
         newData.store (true);
     }
 
-    juce::WaitableEvent dataReady;
+    static std::int64_t nowMs() noexcept
+    {
+        using namespace std::chrono;
+        return duration_cast<milliseconds> (steady_clock::now().time_since_epoch()).count();
+    }
+
+    juce::WaitableEvent wakeUp;
+    std::atomic<std::int64_t> leaseEnd{ std::numeric_limits<std::int64_t>::min() };
     juce::CriticalSection pathLock;
     std::atomic<float> sampleRate{ 0.0f };
 

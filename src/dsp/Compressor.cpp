@@ -1,5 +1,7 @@
 #include "dsp/Compressor.h"
 
+#include "dsp/SimdSupport.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cmath>
@@ -57,6 +59,9 @@ void Compressor::applyNewSettings() noexcept
 
     detector.setAttackTime (settings.attackMs);
     detector.setReleaseTime (settings.releaseMs);
+    // A little below the knee's start, so rounding can never put a level the gain computer would
+    // reduce under it.
+    kneeStartEnvelope = (float)std::pow (10.0, (settings.thresholdDb - settings.kneeWidthDb * 0.5 - 0.001) / 20.0);
 
     if (!makeupGainSetForNextSample)
         makeupGain = settings.makeupGain;
@@ -104,4 +109,102 @@ void Compressor::processSample (float& sample) noexcept
 
     detectorLevel.store (levelDb, std::memory_order_relaxed);
     gainReduction.store (gain, std::memory_order_relaxed);
+}
+
+void Compressor::takeNewSettings() noexcept
+{
+    if (publishedSettings.update())
+        applyNewSettings();
+
+    makeupGainSetForNextSample = false;
+    mixSetForNextSample = false;
+}
+
+void Compressor::processPair (Compressor& first, float* channel0, Compressor& second, float* channel1, int numSamples,
+                              const float (&makeupGains)[2], const float (&mixes)[2], const bool (&running)[2],
+                              float* envelopes) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    Compressor* const compressors[2] = { &first, &second };
+    float* const channels[2] = { channel0, channel1 };
+    float* const envelopesOf[2] = { envelopes, envelopes + numSamples };
+
+    for (int c = 0; c < 2; ++c)
+        if (running[c])
+            compressors[c]->takeNewSettings();
+
+    if (running[0] && running[1])
+        EnvelopeDetector::processEnvelopes (first.detector, channel0, envelopesOf[0], second.detector, channel1,
+                                            envelopesOf[1], numSamples);
+    else
+        for (int c = 0; c < 2; ++c)
+            if (running[c])
+                compressors[c]->detector.processEnvelopes (channels[c], envelopesOf[c], numSamples);
+
+    for (int c = 0; c < 2; ++c)
+        if (running[c])
+            compressors[c]->applyGains (channels[c], envelopesOf[c], numSamples, makeupGains[c], mixes[c]);
+}
+
+void Compressor::applyGains (float* samples, const float* envelopes, int numSamples, float makeupFactor,
+                             float mixAmount) noexcept
+{
+    using SimdSupport::Lanes;
+    constexpr auto width = (int)Lanes::size();
+    const auto& settings = publishedSettings.current();
+
+    // The gain computer of computeGainDb, lane by lane.
+    const auto threshold = Lanes::expand (settings.thresholdDb);
+    const auto slope = Lanes::expand (1.0f - 1.0f / settings.ratio);
+    const auto halfKnee = Lanes::expand (settings.kneeWidthDb * 0.5f);
+    const auto twiceKnee = Lanes::expand (juce::jmax (settings.kneeWidthDb, 1.0e-6f) * 2.0f);
+    const auto kneeStart = Lanes::expand (kneeStartEnvelope);
+    const auto zero = Lanes::expand (0.0f), one = Lanes::expand (1.0f);
+    const auto dry = Lanes::expand (1.0f - mixAmount), wet = Lanes::expand (mixAmount);
+    const auto makeup = Lanes::expand (makeupFactor);
+    const auto noReduction = juce::dsp::SIMDRegister<uint32_t>::expand (0);
+
+    int i = 0;
+    for (; i + width <= numSamples; i += width)
+    {
+        const auto envelope = SimdSupport::load (envelopes + i);
+        auto gain = one;
+
+        if (!(Lanes::greaterThan (envelope, kneeStart) == noReduction))
+        {
+            // 20 log10 (envelope) = log2 (envelope) 20 log10 (2); silence reads the floor.
+            const auto level =
+                SimdSupport::select (Lanes::equal (envelope, zero), Lanes::expand (EnvelopeDetector::levelFloorDb),
+                                     SimdSupport::log2 (envelope) * 6.02059991f);
+            const auto overshoot = level - threshold;
+            const auto intoKnee = overshoot + halfKnee;
+            const auto inKnee = SimdSupport::divide (Lanes::expand (0.0f) - slope * intoKnee * intoKnee, twiceKnee);
+            const auto aboveKnee = Lanes::expand (0.0f) - overshoot * slope;
+            auto gainDb = SimdSupport::select (Lanes::lessThan (overshoot, halfKnee), inKnee, aboveKnee);
+            gainDb = gainDb & Lanes::greaterThan (overshoot, zero - halfKnee);
+            // 10^(dB / 20) = 2^(dB log2 (10) / 20).
+            gain = SimdSupport::select (Lanes::equal (gainDb, zero), one, SimdSupport::exp2 (gainDb * 0.166096404f));
+        }
+
+        const auto x = SimdSupport::load (samples + i);
+        SimdSupport::store (dry * x + wet * x * gain * makeup, samples + i);
+    }
+
+    for (; i < numSamples; ++i)
+    {
+        const auto gainDb = envelopes[i] > kneeStartEnvelope
+                                ? computeGainDb (EnvelopeDetector::levelOf (envelopes[i]), settings.thresholdDb,
+                                                 settings.ratio, settings.kneeWidthDb)
+                                : 0.0f;
+        const auto gain = gainDb == 0.0f ? 1.0f : std::pow (10.0f, gainDb / 20.0f);
+        samples[i] = (1.0f - mixAmount) * samples[i] + mixAmount * samples[i] * gain * makeupFactor;
+    }
+
+    // What the meters show: the last sample's level and gain.
+    const auto lastLevel = EnvelopeDetector::levelOf (envelopes[numSamples - 1]);
+    const auto lastGainDb = computeGainDb (lastLevel, settings.thresholdDb, settings.ratio, settings.kneeWidthDb);
+    detectorLevel.store (lastLevel, std::memory_order_relaxed);
+    gainReduction.store (lastGainDb == 0.0f ? 1.0f : std::pow (10.0f, lastGainDb / 20.0f), std::memory_order_relaxed);
 }

@@ -42,6 +42,15 @@ public:
     // Audio thread.
     void processSample (float& sample) noexcept;
 
+    // Audio thread: a stretch of samples of each of two channels, over which the makeup gain and the
+    // mix hold still; a channel that does not run is left as it is, its detector too. The detectors
+    // run side by side in one register; the gain computer runs over whole registers of samples and
+    // takes its logarithm and power only where the envelope reaches the knee. Settings published
+    // meanwhile apply from the start of the stretch. envelopes holds 2 * numSamples floats.
+    static void processPair (Compressor& first, float* channel0, Compressor& second, float* channel1, int numSamples,
+                             const float (&makeupGains)[2], const float (&mixes)[2], const bool (&running)[2],
+                             float* envelopes) noexcept;
+
     // Audio thread: empties the envelope, as after a block that was not finite.
     void reset() noexcept { detector.reset(); }
 
@@ -58,6 +67,10 @@ public:
 private:
     static Settings sanitised (Settings settings) noexcept;
     void applyNewSettings() noexcept;
+    void takeNewSettings() noexcept;
+    // From the envelopes: the gains, applied to the samples with the given makeup and mix.
+    void applyGains (float* samples, const float* envelopes, int numSamples, float makeupGain,
+                     float mixAmount) noexcept;
 
     double sampleRate = 0.0;
     SnapshotExchange<Settings> publishedSettings;
@@ -68,6 +81,9 @@ private:
     float mix = 1.0f;
     bool makeupGainSetForNextSample = false;
     bool mixSetForNextSample = false;
+
+    // The envelope below which the gain is exactly 0 dB: the knee's start, as a linear level.
+    float kneeStartEnvelope = 1.0f;
 
     std::atomic<float> detectorLevel{ EnvelopeDetector::levelFloorDb };
     std::atomic<float> gainReduction{ 1.0f };

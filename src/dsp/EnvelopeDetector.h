@@ -25,6 +25,16 @@ public:
     // Advances the envelope by one sample and returns its level in dB (levelFloorDb for silence).
     float processSample (float input) noexcept;
 
+    // The envelope after each of numSamples samples, without the levels; the same steps as
+    // processSample. The pair runs two detectors at once, each in a lane of one register.
+    void processEnvelopes (const float* input, float* envelopes, int numSamples) noexcept;
+    static void processEnvelopes (EnvelopeDetector& first, const float* input0, float* envelopes0,
+                                  EnvelopeDetector& second, const float* input1, float* envelopes1,
+                                  int numSamples) noexcept;
+
+    // The level in dB of an envelope value, as processSample reports it.
+    static float levelOf (float envelopeValue) noexcept;
+
     float getEnvelope() const noexcept { return envelope; }
     float getAttackCoefficient() const noexcept { return attackCoefficient; }
     float getReleaseCoefficient() const noexcept { return releaseCoefficient; }

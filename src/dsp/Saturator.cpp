@@ -188,6 +188,100 @@ void Saturator::process (juce::AudioBuffer<float>& buffer, int channel) noexcept
     lowShelf.processSamples (samples, numSamples);
 }
 
+void Saturator::processPairAtBaseRate (Saturator& first, float* channel0, Saturator& second, float* channel1,
+                                       int numSamples) noexcept
+{
+    using SimdSupport::Lanes;
+    using Pair = juce::dsp::SIMDRegister<double>;
+    jassert (first.currentFactor == 1 && second.currentFactor == 1);
+
+    const auto lanesOf = [] (float a, float b)
+    {
+        alignas (sizeof (Lanes)) float lanes[Lanes::size()] = { a, b };
+        return Lanes::fromRawArray (lanes);
+    };
+    const auto pairOf = [] (double a, double b)
+    {
+        alignas (sizeof (Pair)) double lanes[Pair::size()] = { a, b };
+        return Pair::fromRawArray (lanes);
+    };
+
+    Lanes pre[5], de[5];
+    Pair shelf[5];
+    for (int i = 0; i < 5; ++i)
+    {
+        pre[i] = lanesOf (first.preEmphasis.c[i], second.preEmphasis.c[i]);
+        de[i] = lanesOf (first.deEmphasis.c[i], second.deEmphasis.c[i]);
+        shelf[i] = pairOf (first.lowShelf.c[i], second.lowShelf.c[i]);
+    }
+
+    auto preV1 = lanesOf (first.preEmphasis.v1, second.preEmphasis.v1);
+    auto preV2 = lanesOf (first.preEmphasis.v2, second.preEmphasis.v2);
+    auto deV1 = lanesOf (first.deEmphasis.v1, second.deEmphasis.v1);
+    auto deV2 = lanesOf (first.deEmphasis.v2, second.deEmphasis.v2);
+    auto shelfV1 = pairOf (first.lowShelf.v1, second.lowShelf.v1);
+    auto shelfV2 = pairOf (first.lowShelf.v2, second.lowShelf.v2);
+
+    // The shaper's terms per lane, as shapeBlock works them out.
+    const auto drives = lanesOf (first.drive, second.drive);
+    const auto normalisers = lanesOf (juce::dsp::FastMathApproximations::tanh (first.drive),
+                                      juce::dsp::FastMathApproximations::tanh (second.drive));
+    const auto compensations = lanesOf (1.0f - juce::jmin (0.66f, first.drive / 5.0f * 0.66f),
+                                        1.0f - juce::jmin (0.66f, second.drive / 5.0f * 0.66f));
+    const auto lowest = Lanes::expand (-maximumShaperArgument), highest = Lanes::expand (maximumShaperArgument);
+
+    alignas (sizeof (Lanes)) float out[Lanes::size()] = {};
+    alignas (sizeof (Pair)) double wide[Pair::size()] = {};
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto x = lanesOf (channel0[i], channel1[i]);
+
+        const auto emphasised = pre[0] * x + preV1;
+        preV1 = pre[1] * x - pre[3] * emphasised + preV2;
+        preV2 = pre[2] * x - pre[4] * emphasised;
+
+        const auto u = Lanes::min (highest, Lanes::max (lowest, drives * emphasised));
+        const auto u2 = u * u;
+        const auto numerator =
+            u * (Lanes::expand (135135.0f) + u2 * (Lanes::expand (17325.0f) + u2 * (Lanes::expand (378.0f) + u2)));
+        const auto denominator =
+            Lanes::expand (135135.0f) +
+            u2 * (Lanes::expand (62370.0f) + u2 * (Lanes::expand (3150.0f) + Lanes::expand (28.0f) * u2));
+        const auto shaped =
+            SimdSupport::divide (SimdSupport::divide (numerator, denominator), normalisers) * compensations;
+
+        const auto restored = de[0] * shaped + deV1;
+        deV1 = de[1] * shaped - de[3] * restored + deV2;
+        deV2 = de[2] * shaped - de[4] * restored;
+
+        restored.copyToRawArray (out);
+        const auto in = pairOf (out[0], out[1]);
+        const auto shelved = shelf[0] * in + shelfV1;
+        shelfV1 = shelf[1] * in - shelf[3] * shelved + shelfV2;
+        shelfV2 = shelf[2] * in - shelf[4] * shelved;
+
+        shelved.copyToRawArray (wide);
+        channel0[i] = (float)wide[0];
+        channel1[i] = (float)wide[1];
+    }
+
+    Saturator* const saturators[2] = { &first, &second };
+    for (size_t lane = 0; lane < 2; ++lane)
+    {
+        auto& s = *saturators[lane];
+        s.preEmphasis.v1 = preV1.get (lane);
+        s.preEmphasis.v2 = preV2.get (lane);
+        s.deEmphasis.v1 = deV1.get (lane);
+        s.deEmphasis.v2 = deV2.get (lane);
+        s.lowShelf.v1 = shelfV1.get (lane);
+        s.lowShelf.v2 = shelfV2.get (lane);
+        for (auto* filter : { &s.preEmphasis, &s.deEmphasis })
+            filter->snapStateToZero();
+        s.lowShelf.snapStateToZero();
+    }
+}
+
 void Saturator::processOversampled (juce::AudioBuffer<float>& buffer, int channel) noexcept
 {
     auto& oversampler = *oversamplers[static_cast<size_t> (slotForFactor (currentFactor))];

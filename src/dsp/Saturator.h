@@ -64,6 +64,12 @@ public:
     // channels (at most maximumChannels in all) pass through the oversampling filters unshaped.
     void process (juce::AudioBuffer<float>& buffer, int channel) noexcept;
 
+    // Audio thread: two saturators without oversampling (both at factor 1) on their channels at
+    // once, each in a lane of one register, every filter and the shaper per sample. The result is
+    // what process gives for each of them.
+    static void processPairAtBaseRate (Saturator& first, float* channel0, Saturator& second, float* channel1,
+                                       int numSamples) noexcept;
+
     // Audio thread: clears every filter and oversampler state, as after a block that was not finite.
     void reset() noexcept;
 
@@ -95,7 +101,7 @@ private:
     std::vector<float> shapedLane;
 
     // Only prepare (never concurrent with process) and process touch these, so they need no lock.
-    juce::SingleThreadedIIRFilter preEmphasis;
-    juce::SingleThreadedIIRFilter deEmphasis;
+    SinglePrecisionBiquad preEmphasis;
+    SinglePrecisionBiquad deEmphasis;
     DoublePrecisionBiquad lowShelf;
 };

@@ -2,6 +2,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <cmath>
 #include <cstring>
 
 #if JUCE_USE_SIMD && (defined(__SSE2__) || defined(_M_X64)) && !defined(__AVX__)
@@ -49,6 +50,78 @@ inline void store (Lanes value, float* destination) noexcept
     alignas (sizeof (Lanes)) float aligned[Lanes::size()];
     value.copyToRawArray (aligned);
     std::memcpy (destination, aligned, sizeof (aligned));
+#endif
+}
+
+// Lane by lane: whereSet where the mask is set, elsewhere where it is not.
+inline Lanes select (Lanes::vMaskType mask, Lanes whereSet, Lanes elsewhere) noexcept
+{
+#if MOXDUOVEX_SSE_REGISTERS
+    const auto bits = _mm_castsi128_ps (mask.value);
+    return Lanes::fromNative (_mm_or_ps (_mm_and_ps (bits, whereSet.value), _mm_andnot_ps (bits, elsewhere.value)));
+#else
+    Lanes result;
+    for (size_t lane = 0; lane < Lanes::size(); ++lane)
+        result.set (lane, mask.get (lane) != 0 ? whereSet.get (lane) : elsewhere.get (lane));
+    return result;
+#endif
+}
+
+// Base-2 logarithm of positive, normal values, to within a few units in the last place: the
+// exponent from the bits, the mantissa folded into [sqrt 1/2, sqrt 2) and its logarithm from the
+// atanh series, which converges fast there.
+inline Lanes log2 (Lanes x) noexcept
+{
+#if MOXDUOVEX_SSE_REGISTERS
+    const auto bits = _mm_castps_si128 (x.value);
+    auto exponent = _mm_sub_epi32 (_mm_srli_epi32 (bits, 23), _mm_set1_epi32 (127));
+    auto mantissa = _mm_castsi128_ps (
+        _mm_or_si128 (_mm_and_si128 (bits, _mm_set1_epi32 (0x007fffff)), _mm_set1_epi32 (0x3f800000)));
+
+    const auto above = _mm_cmpgt_ps (mantissa, _mm_set1_ps (1.41421356f));
+    mantissa =
+        _mm_or_ps (_mm_and_ps (above, _mm_mul_ps (mantissa, _mm_set1_ps (0.5f))), _mm_andnot_ps (above, mantissa));
+    exponent = _mm_sub_epi32 (exponent, _mm_castps_si128 (above)); // the mask is -1 where set
+
+    const auto z = _mm_div_ps (_mm_sub_ps (mantissa, _mm_set1_ps (1.0f)), _mm_add_ps (mantissa, _mm_set1_ps (1.0f)));
+    const auto z2 = _mm_mul_ps (z, z);
+    auto series = _mm_add_ps (_mm_set1_ps (1.0f / 7.0f), _mm_mul_ps (z2, _mm_set1_ps (1.0f / 9.0f)));
+    series = _mm_add_ps (_mm_set1_ps (1.0f / 5.0f), _mm_mul_ps (z2, series));
+    series = _mm_add_ps (_mm_set1_ps (1.0f / 3.0f), _mm_mul_ps (z2, series));
+    series = _mm_add_ps (_mm_set1_ps (1.0f), _mm_mul_ps (z2, series));
+    // 2 z series is the natural logarithm; 2 / ln 2 turns it into base 2.
+    const auto logMantissa = _mm_mul_ps (_mm_mul_ps (z, series), _mm_set1_ps (2.88539008f));
+    return Lanes::fromNative (_mm_add_ps (_mm_cvtepi32_ps (exponent), logMantissa));
+#else
+    Lanes result;
+    for (size_t lane = 0; lane < Lanes::size(); ++lane)
+        result.set (lane, std::log2 (x.get (lane)));
+    return result;
+#endif
+}
+
+// 2 to the power of x for x from -125 up to a little above 0 (larger ones are not asked for), to
+// within a few units in the last place: 2^round(x) from the bits times a polynomial for the rest.
+inline Lanes exp2 (Lanes x) noexcept
+{
+#if MOXDUOVEX_SSE_REGISTERS
+    const auto t = _mm_max_ps (x.value, _mm_set1_ps (-125.0f));
+    const auto whole = _mm_cvtps_epi32 (t);
+    const auto y = _mm_mul_ps (_mm_sub_ps (t, _mm_cvtepi32_ps (whole)), _mm_set1_ps (0.693147181f));
+    // e^y for |y| <= ln 2 / 2, Taylor to the seventh power.
+    auto p = _mm_add_ps (_mm_set1_ps (1.0f / 720.0f), _mm_mul_ps (y, _mm_set1_ps (1.0f / 5040.0f)));
+    p = _mm_add_ps (_mm_set1_ps (1.0f / 120.0f), _mm_mul_ps (y, p));
+    p = _mm_add_ps (_mm_set1_ps (1.0f / 24.0f), _mm_mul_ps (y, p));
+    p = _mm_add_ps (_mm_set1_ps (1.0f / 6.0f), _mm_mul_ps (y, p));
+    p = _mm_add_ps (_mm_set1_ps (0.5f), _mm_mul_ps (y, p));
+    p = _mm_add_ps (_mm_set1_ps (1.0f), _mm_mul_ps (y, p));
+    p = _mm_add_ps (_mm_set1_ps (1.0f), _mm_mul_ps (y, p));
+    return Lanes::fromNative (_mm_castsi128_ps (_mm_add_epi32 (_mm_castps_si128 (p), _mm_slli_epi32 (whole, 23))));
+#else
+    Lanes result;
+    for (size_t lane = 0; lane < Lanes::size(); ++lane)
+        result.set (lane, std::exp2 (x.get (lane)));
+    return result;
 #endif
 }
 } // namespace SimdSupport

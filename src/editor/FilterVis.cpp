@@ -252,6 +252,10 @@ void FilterVis::timerCallback()
     if (processor == nullptr || !isShowing())
         return;
 
+    // The analyser only works while a display shows its spectrum.
+    if (analysersEnabled)
+        (isMid ? processor->midAnalyser : processor->sideAnalyser).keepWorking();
+
     if (processor->midAnalyser.consumeNewDataFlag() || processor->sideAnalyser.consumeNewDataFlag())
         repaint();
 }

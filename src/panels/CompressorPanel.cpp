@@ -246,7 +246,7 @@ void CompressorPanel::timerCallback()
 void CompressorPanel::updateChannelMeters (int channel)
 {
     const auto& values = channelValues[(size_t)channel];
-    const auto& compressor = channel == 0 ? processor.midCompressor : processor.sideCompressor;
+    const auto& compressor = processor.getCompressor (channel);
 
     const auto bypassed = isOn (values.compressorBypass) || isOn (values.channelBypass);
     const auto reduction = bypassed ? 1.0f : compressor.getGainReduction();

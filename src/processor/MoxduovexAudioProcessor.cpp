@@ -17,12 +17,13 @@ MoxduovexAudioProcessor::MoxduovexAudioProcessor() :
     eqBandDisplays = EqBands::makeDefaultBands();
 
     createParameters();
+    handles = ParameterHandles::build (parameters, eqBandDisplays);
     recordIndexMembers();
     globalBypassParameter = parameters.getParameter (ParameterIds::bypassGlobal);
+    applyAllToStrip();
 
     // Must follow the last parameter.
     parameters.state = juce::ValueTree (StateProperties::stateType);
-    createSmoothers();
 
     const auto dataFolder = ProductFolders::productDataFolder();
     const auto presetFolder = ProductFolders::presetsFolder();
@@ -58,40 +59,39 @@ void MoxduovexAudioProcessor::createParameters()
 
 void MoxduovexAudioProcessor::recordIndexMembers()
 {
-    using namespace ParameterIds;
+    const auto& h = handles;
+    const auto& mid = h.channels[0];
+    const auto& side = h.channels[1];
 
-    const std::pair<int*, const char*> members[] = {
-        { &bypassGlobalIndex, bypassGlobal },
-        { &midInGainIndex, midInGain },
-        { &sideInGainIndex, sideInGain },
-        { &bypassMidEQIndex, bypassMidEQ },
-        { &bypassSideEQIndex, bypassSideEQ },
-        { &bypassMidCompressorIndex, bypassMidCompressor },
-        { &bypassSideCompressorIndex, bypassSideCompressor },
-        { &midDriveIndex, midDrive },
-        { &sideDriveIndex, sideDrive },
-        { &midPanIndex, midPan },
-        { &sidePanIndex, sidePan },
-        { &leftPanIndex, leftPan },
-        { &rightPanIndex, rightPan },
-        { &midOutGainIndex, midOutGain },
-        { &sideOutGainIndex, sideOutGain },
-        { &bypassMidIndex, bypassMid },
-        { &bypassSideIndex, bypassSide },
-        { &soloMidIndex, soloMid },
-        { &soloSideIndex, soloSide },
-        { &oversamplingIndex, oversampling },
-        { &offlineQualityIndex, offlineQuality },
-        { &ghostCurvesIndex, ghostCurves },
-        { &spectrumAnalysersIndex, spectrumAnalysers },
-        { &modeIndex, mode },
+    const std::pair<int*, const ParameterHandle*> members[] = {
+        { &bypassGlobalIndex, &h.bypassGlobal },
+        { &midInGainIndex, &mid.inGain },
+        { &sideInGainIndex, &side.inGain },
+        { &bypassMidEQIndex, &mid.eqBypass },
+        { &bypassSideEQIndex, &side.eqBypass },
+        { &bypassMidCompressorIndex, &mid.compressorBypass },
+        { &bypassSideCompressorIndex, &side.compressorBypass },
+        { &midDriveIndex, &mid.drive },
+        { &sideDriveIndex, &side.drive },
+        { &midPanIndex, &mid.pan },
+        { &sidePanIndex, &side.pan },
+        { &leftPanIndex, &h.leftPan },
+        { &rightPanIndex, &h.rightPan },
+        { &midOutGainIndex, &mid.outGain },
+        { &sideOutGainIndex, &side.outGain },
+        { &bypassMidIndex, &mid.bypass },
+        { &bypassSideIndex, &side.bypass },
+        { &soloMidIndex, &mid.solo },
+        { &soloSideIndex, &side.solo },
+        { &oversamplingIndex, &h.oversampling },
+        { &offlineQualityIndex, &h.offlineQuality },
+        { &ghostCurvesIndex, &h.ghostCurves },
+        { &spectrumAnalysersIndex, &h.spectrumAnalysers },
+        { &modeIndex, &h.mode },
     };
 
-    for (const auto& [member, id] : members)
-    {
-        *member = parameterIds.indexOf (id);
-        jassert (*member >= 0);
-    }
+    for (const auto& [member, handle] : members)
+        *member = handle->index;
 }
 
 void MoxduovexAudioProcessor::setInitialStateProperties()

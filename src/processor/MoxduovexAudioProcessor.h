@@ -1,14 +1,12 @@
 #pragma once
 
 #include "dsp/Analyser.h"
-#include "dsp/Compressor.h"
-#include "dsp/DoublePrecisionBiquad.h"
 #include "dsp/EqBandDisplay.h"
-#include "dsp/SampleDelay.h"
-#include "dsp/Saturator.h"
+#include "dsp/StereoStrip.h"
 #include "processor/BroadcastRelay.h"
 #include "processor/GoniometerStore.h"
 #include "processor/LogFrequencyText.h"
+#include "processor/ParameterHandles.h"
 #include "processor/ParameterLayout.h"
 #include "processor/PeakFeed.h"
 
@@ -75,16 +73,12 @@ public:
     // Writes settingsTree to the settings file; false when the file could not be written.
     bool saveSettings();
 
-    // Every smoother, ramp and per-parameter value jumps to the current raw values without ramping.
-    // Not concurrent with processBlock: other threads use requestSmoothingReset().
+    // Every glide and crossfade of the strip jumps to the current raw values and every band is
+    // designed afresh. Not concurrent with processBlock: other threads use requestSmoothingReset().
     void resetSmoothingState();
-    // Asks the audio thread to reset the smoothing state and redesign every band before its next block.
+    // Asks the audio thread to do the same before its next block.
     void requestSmoothingReset() noexcept;
 
-    // Designs a band's audio coefficients from its smoothed values and installs them. Audio thread,
-    // or while processBlock cannot run; other threads use requestBandAudioUpdate().
-    void updateBandAudio (int band);
-    void requestBandAudioUpdate (int band) noexcept;
     // The band's display coefficients from its raw values. Computed at once on the message thread;
     // elsewhere the band is marked and getBandDisplay() computes it on the message thread.
     void updateBandDisplay (int band);
@@ -97,15 +91,16 @@ public:
         const auto rate = sampleRate.load (std::memory_order_relaxed);
         return rate > 0.0 ? rate : 44100.0;
     }
-    // The control-tick check: redesigns every band whose smoothed Freq, Q or Gain moved.
-    void checkEqChanges();
 
-    // Chooses the oversampling factor for both saturators and reports the latency.
+    // Chooses the oversampling factor and reports the latency.
     void applyOversamplingChoice();
     int chooseOversamplingFactor() const;
-    // What the strip delays by at a factor: both saturators' oversamplers in stereo, the first
-    // one's alone on a mono bus, where the second never runs.
+    // What the strip delays by at a factor: both oversampling passes in stereo, the first alone on
+    // a mono bus.
     int latencyForFactor (int factor) const;
+
+    // The compressor of a processing channel, for its meters.
+    const Compressor& getCompressor (int channel) const noexcept { return strip.getCompressor (channel); }
 
     // Message thread: the largest sample since the previous call (0 when nothing came), per feed.
     float takeMeterPeakMid() noexcept { return meterPeakMid.take(); }
@@ -129,39 +124,17 @@ public:
     std::vector<EqBandDisplay> eqBandDisplays;
 
     //==============================================================================
-    // Signal chain. Written by prepareToPlay and the audio thread; other threads hand over targets
-    // and requests through the atomics below.
+    // The signal chain: every stage, glide and crossfade lives in the strip; the processor turns
+    // parameter values into its settings and hands it the host's blocks.
     std::atomic<double> sampleRate{ 0.0 };
     double previousSampleRate = 0.0;
-    int controlInterval = 1;
-    int maximumBlockSize = 0;
-
-    using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
-    juce::OwnedArray<Smoother> parameterSmoothers;
-    juce::Array<float> smoothedValues;
-    juce::Array<float> appliedEqValues;
-
-    Smoother globalBypassRamp, midBypassRamp, sideBypassRamp, midEqBypassRamp, sideEqBypassRamp,
-        midCompressorBypassRamp, sideCompressorBypassRamp, midSoloGainRamp, sideSoloGainRamp;
-
-    juce::AudioBuffer<float> dryBuffer, preMidBuffer, preSideBuffer, analyserFeedMid, analyserFeedSide;
-    // Each sample's solo gain of channel 0 and channel 1, from the second pass for the third.
-    juce::AudioBuffer<float> soloGains;
-    // Delays the global bypass's dry copy by as much as the drive stage delays the processed signal.
-    SampleDelay globalBypassDelay;
-
-    // Only the audio thread (or prepareToPlay, which never runs beside it) installs coefficients, so
-    // the filters need no lock of their own. Their state is kept in double precision: low bands in
-    // float add rounding noise their poles amplify.
-    std::array<DoublePrecisionBiquad, EqBands::numBands> eqFilters;
-
-    Compressor midCompressor, sideCompressor;
-    Saturator midSaturator, sideSaturator;
+    StereoStrip strip;
+    ParameterHandles handles;
 
     PeakFeed meterPeakMid, meterPeakSide, meterPeakLeft, meterPeakRight;
     GoniometerStore goniometerStore;
 
-    // Creation indexes of the parameters outside the band block, recorded as they are created.
+    // Creation indexes of the parameters outside the band block, as the handles have them.
     int bypassGlobalIndex = -1;
     int midInGainIndex = -1;
     int sideInGainIndex = -1;
@@ -206,62 +179,20 @@ private:
     void setInitialStateProperties();
     void loadSettings();
 
-    void createSmoothers();
     void stopAnalysers();
-    void prepareSignalChain (double newSampleRate, int maximumExpectedSamplesPerBlock);
-    void processWholeBlock (juce::AudioBuffer<float>& buffer);
-    void processSubBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
-    void controlTick();
-    void applyPendingRequests();
-    void recoverFromNonFiniteBlock() noexcept;
-    // The seven values of a compressor's parameters, converted for the Compressor.
-    Compressor::Settings compressorSettings (int channel) const noexcept;
-    float smoothed (int index) const noexcept;
+    void processWholeBlock (juce::AudioBuffer<float>& buffer, bool hostBypass);
+    // Hands one parameter's raw value to the strip, as its role says.
+    void applyToStrip (int index, float value) noexcept;
+    void applyAllToStrip() noexcept;
     float raw (int index) const noexcept
     {
         return rawParameterValues.getUnchecked (index)->load (std::memory_order_relaxed);
     }
     void sendMessage (const char* message);
 
-    // Targets set by parameterChanged on any thread, applied by the audio thread at its control ticks.
-    std::array<std::atomic<float>, ParameterLayout::numParameters> smootherTargets{};
-    enum RampIndex
-    {
-        globalBypass,
-        midBypass,
-        sideBypass,
-        midEqBypass,
-        sideEqBypass,
-        midCompressorBypass,
-        sideCompressorBypass,
-        midSoloGain,
-        sideSoloGain,
-        numRamps
-    };
-    std::array<Smoother*, numRamps> ramps{};
-    std::array<std::atomic<float>, numRamps> rampTargets{};
-    std::array<std::atomic<bool>, EqBands::numBands> bandAudioUpdateRequested{};
     std::array<std::atomic<bool>, EqBands::numBands> bandDisplayOutdated{};
-    std::atomic<bool> smoothingResetRequested{ false };
-    // Set by the audio thread when the host bypasses the plug-in with its own switch.
-    bool hostBypassed = false;
-
-    // The targets of the two solo gains for the raw "paramSoloMid" and "paramSoloSide": the soloed
-    // channels play; with no solo, or both, both channels play.
-    static std::pair<float, float> soloGainTargets (float soloMidValue, float soloSideValue) noexcept;
 
     juce::AudioProcessorParameter* globalBypassParameter = nullptr;
-
-    // The smoothed values the second and third passes use, captured at each control tick of the
-    // first pass: by the time those passes run, the smoothers already stand at the block's last
-    // tick, and reading them there would move output gains and pans once per block instead of
-    // once per tick. Sized in prepareToPlay for the ticks of the longest block.
-    struct LaterPassValues
-    {
-        float midOutGain = 1.0f, sideOutGain = 1.0f;
-        float midPan = 0.0f, sidePan = 0.0f, leftPan = -100.0f, rightPan = 100.0f;
-    };
-    std::vector<LaterPassValues> laterPassValues;
 
     BroadcastRelay broadcastRelay{ *this };
 

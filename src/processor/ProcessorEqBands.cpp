@@ -1,5 +1,5 @@
-// The eight EQ bands: audio coefficients from the smoothed values, display coefficients from the
-// raw values.
+// The display side of the eight EQ bands: their coefficients from the raw values, for the response
+// display. The audio designs follow the gliding values inside the strip.
 
 #include "processor/MoxduovexAudioProcessor.h"
 
@@ -16,50 +16,6 @@ int bandIndex (int band, int field)
 
 float frequencyOf (float position) { return (float)FrequencyAxis::positionToFrequency ((double)position); }
 } // namespace
-
-void MoxduovexAudioProcessor::updateBandAudio (int band)
-{
-    using namespace ParameterIds;
-    const auto rate = sampleRate.load (std::memory_order_relaxed);
-    if (rate <= 0.0)
-        return;
-
-    const auto coefficients = EqBandDesign::makeAudioCoefficients (
-        (int)raw (bandIndex (band, bandType)), frequencyOf (smoothed (bandIndex (band, bandFreq))),
-        smoothed (bandIndex (band, bandQ)), smoothed (bandIndex (band, bandGain)), rate);
-
-    // The filter keeps its state; only the coefficients change.
-    eqFilters[(size_t)band].setCoefficients (coefficients);
-}
-
-void MoxduovexAudioProcessor::requestBandAudioUpdate (int band) noexcept
-{
-    bandAudioUpdateRequested[(size_t)band].store (true, std::memory_order_release);
-}
-
-void MoxduovexAudioProcessor::checkEqChanges()
-{
-    using namespace ParameterIds;
-
-    for (int band = 0; band < EqBands::numBands; ++band)
-    {
-        bool changed = false;
-
-        for (auto field : { bandFreq, bandQ, bandGain })
-        {
-            const auto index = bandIndex (band, field);
-            changed = changed || smoothed (index) != appliedEqValues.getUnchecked (index);
-        }
-
-        if (changed)
-        {
-            for (auto field : { bandFreq, bandQ, bandGain })
-                appliedEqValues.setUnchecked (bandIndex (band, field), smoothed (bandIndex (band, field)));
-
-            updateBandAudio (band);
-        }
-    }
-}
 
 void MoxduovexAudioProcessor::updateBandDisplay (int band)
 {

@@ -1,148 +1,190 @@
 // Where parameter changes go. Every change, from the host, an editor control, a restored state or
-// a loaded preset, arrives here on the thread that made it. Nothing here touches audio-thread state
-// directly: targets and requests go through atomics that the audio thread picks up at its next
-// control tick or block.
+// a loaded preset, arrives here on the thread that made it. The index's role says what it sets in
+// the strip (whose setters only store atomics the audio thread takes up) and which broadcast the
+// editor hears.
 
+#include "dsp/FrequencyAxis.h"
 #include "processor/BroadcastMessages.h"
 #include "processor/MoxduovexAudioProcessor.h"
-#include "processor/ParameterIds.h"
 
 void MoxduovexAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
 {
-    using namespace ParameterIds;
-    const auto index = parameterIds.indexOf (parameterID);
-    auto setOwnTarget = [&]
-    {
-        if (index >= 0)
-            smootherTargets[(size_t)index].store (newValue, std::memory_order_relaxed);
-    };
-    auto setRamp = [&] (RampIndex ramp, float target) { rampTargets[ramp].store (target, std::memory_order_relaxed); };
-
-    if (parameterID == midInGain || parameterID == sideInGain)
-    {
-        setOwnTarget();
+    using Kind = ParameterHandles::Kind;
+    const auto index = handles.indexOf (parameterID);
+    if (index < 0)
         return;
-    }
 
-    const bool midBand = parameterID.startsWith (midEQPrefix);
-    if (midBand || parameterID.startsWith (sideEQPrefix))
+    applyToStrip (index, newValue);
+    const auto& role = handles.roles[(size_t)index];
+
+    switch (role.kind)
     {
-        // The one digit after "Band", read in place: building substrings would allocate, and host
-        // automation runs this on the audio thread.
-        const auto bandAt = parameterID.indexOf ("Band");
-        const auto bandNumber = bandAt >= 0 ? (int)(parameterID[bandAt + 4] - '0') : 0;
-        const auto band = midBand ? bandNumber - 1 : bandNumber + 3;
-        if (!juce::isPositiveAndBelow (band, EqBands::numBands))
-            return;
+        case Kind::bandType:
+        case Kind::bandFrequency:
+        case Kind::bandQ:
+        case Kind::bandGain:
+        case Kind::bandBypass:
+            updateBandDisplay (role.channel * EqBands::bandsPerChannel + role.band);
+            sendMessage (role.channel == 0 ? BroadcastMessages::midEQParameterChanged
+                                           : BroadcastMessages::sideEQParameterChanged);
+            break;
 
-        if (parameterID.endsWith (bandFieldSuffixes[bandType]))
-            requestBandAudioUpdate (band);
-        else if (!parameterID.endsWith (bandFieldSuffixes[bandBypass]))
-            setOwnTarget();
+        case Kind::compressorDynamics:
+        case Kind::compressorMakeup:
+        case Kind::compressorMix:
+            sendMessage (role.channel == 0 ? BroadcastMessages::midCompressorParameterChanged
+                                           : BroadcastMessages::sideCompressorParameterChanged);
+            break;
 
-        updateBandDisplay (band);
-        sendMessage (midBand ? BroadcastMessages::midEQParameterChanged : BroadcastMessages::sideEQParameterChanged);
-        return;
+        case Kind::oversampling:
+            applyOversamplingChoice();
+            break;
+
+        case Kind::ghostCurves:
+            sendMessage (BroadcastMessages::ghostCurvesToggled);
+            break;
+
+        case Kind::spectrumAnalysers:
+            sendMessage (BroadcastMessages::spectrumAnalysersToggled);
+            break;
+
+        case Kind::mode:
+            sendMessage (BroadcastMessages::modeChanged);
+            break;
+
+        case Kind::inputGain:
+        case Kind::eqBypass:
+        case Kind::compressorBypass:
+        case Kind::drive:
+        case Kind::midSidePan:
+        case Kind::leftPan:
+        case Kind::rightPan:
+        case Kind::outputGain:
+        case Kind::channelBypass:
+        case Kind::solo:
+        case Kind::globalBypass:
+        case Kind::offlineQuality:
+            break;
     }
-
-    const bool midCompressorParameter = parameterID.startsWith (midCompressorPrefix);
-    if (midCompressorParameter || parameterID.startsWith (sideCompressorPrefix))
-    {
-        if (parameterID.endsWith (compressorFieldSuffixes[compressorMakeup]) ||
-            parameterID.endsWith (compressorFieldSuffixes[compressorMix]))
-            setOwnTarget();
-
-        const auto channel = midCompressorParameter ? 0 : 1;
-        const auto s = compressorSettings (channel);
-        (channel == 0 ? midCompressor : sideCompressor)
-            .setParameters (s.thresholdDb, s.ratio, s.attackMs, s.releaseMs, s.kneeWidthDb, s.makeupGain, s.mix);
-        sendMessage (channel == 0 ? BroadcastMessages::midCompressorParameterChanged
-                                  : BroadcastMessages::sideCompressorParameterChanged);
-        return;
-    }
-
-    if (parameterID == midPan || parameterID == sidePan || parameterID == leftPan || parameterID == rightPan ||
-        parameterID == midOutGain || parameterID == sideOutGain)
-        setOwnTarget();
-    else if (parameterID == ghostCurves)
-        sendMessage (BroadcastMessages::ghostCurvesToggled);
-    else if (parameterID == spectrumAnalysers)
-        sendMessage (BroadcastMessages::spectrumAnalysersToggled);
-    else if (parameterID == bypassGlobal)
-        setRamp (globalBypass, newValue);
-    else if (parameterID == bypassMid)
-        setRamp (midBypass, newValue);
-    else if (parameterID == bypassSide)
-        setRamp (sideBypass, newValue);
-    else if (parameterID == bypassMidEQ)
-        setRamp (midEqBypass, newValue);
-    else if (parameterID == bypassSideEQ)
-        setRamp (sideEqBypass, newValue);
-    else if (parameterID == bypassMidCompressor)
-        setRamp (midCompressorBypass, newValue);
-    else if (parameterID == bypassSideCompressor)
-        setRamp (sideCompressorBypass, newValue);
-    else if (parameterID == soloMid || parameterID == soloSide)
-    {
-        const auto targets = parameterID == soloMid ? soloGainTargets (newValue, raw (soloSideIndex))
-                                                    : soloGainTargets (raw (soloMidIndex), newValue);
-        setRamp (midSoloGain, targets.first);
-        setRamp (sideSoloGain, targets.second);
-    }
-    else if (parameterID == oversampling)
-        applyOversamplingChoice();
-    else if (parameterID == mode)
-        sendMessage (BroadcastMessages::modeChanged);
 }
 
-Compressor::Settings MoxduovexAudioProcessor::compressorSettings (int channel) const noexcept
+void MoxduovexAudioProcessor::applyToStrip (int index, float value) noexcept
 {
-    using namespace ParameterIds;
-    const auto first = firstCompressorParameterIndex + channel * ParameterLayout::parametersPerCompressor;
-    const auto threshold = raw (first + compressorThreshold);
+    using Kind = ParameterHandles::Kind;
+    const auto& role = handles.roles[(size_t)index];
+    const auto c = role.channel;
+    const auto b = role.band;
+    const bool on = value >= 0.5f;
 
-    Compressor::Settings s;
-    s.thresholdDb = threshold > 0.0f ? -threshold : 0.0f;
-    s.ratio = raw (first + compressorRatio);
-    s.attackMs = raw (first + compressorAttack);
-    s.releaseMs = raw (first + compressorRelease);
-    s.kneeWidthDb = raw (first + compressorKnee);
-    s.makeupGain = juce::Decibels::decibelsToGain (raw (first + compressorMakeup));
-    s.mix = raw (first + compressorMix) * 0.01f;
-    return s;
+    switch (role.kind)
+    {
+        case Kind::inputGain:
+            strip.setInputGainDb (c, value);
+            break;
+        case Kind::bandType:
+            strip.setEqBandType (c, b, (int)value);
+            break;
+        case Kind::bandFrequency:
+            strip.setEqBandFrequencyHz (c, b, (float)FrequencyAxis::positionToFrequency ((double)value));
+            break;
+        case Kind::bandQ:
+            strip.setEqBandQ (c, b, value);
+            break;
+        case Kind::bandGain:
+            strip.setEqBandGainDb (c, b, value);
+            break;
+        case Kind::bandBypass:
+            strip.setEqBandBypassed (c, b, on);
+            break;
+        case Kind::eqBypass:
+            strip.setEqBypassed (c, on);
+            break;
+
+        case Kind::compressorDynamics:
+        {
+            // The threshold parameter counts decibels below full scale.
+            const auto& compressor = handles.channels[(size_t)c].compressor;
+            const auto threshold = compressor.threshold.get();
+            strip.setCompressorDynamics (c, threshold > 0.0f ? -threshold : 0.0f, compressor.ratio.get(),
+                                         compressor.attack.get(), compressor.release.get(), compressor.knee.get());
+            break;
+        }
+
+        case Kind::compressorMakeup:
+            strip.setCompressorMakeupGainDb (c, value);
+            break;
+        case Kind::compressorMix:
+            strip.setCompressorMixPercent (c, value);
+            break;
+        case Kind::compressorBypass:
+            strip.setCompressorBypassed (c, on);
+            break;
+        case Kind::drive:
+            strip.setDriveAmount (c, value);
+            break;
+        case Kind::midSidePan:
+            strip.setMidSidePanPercent (c, value);
+            break;
+        case Kind::leftPan:
+            strip.setLeftInputPanPercent (value);
+            break;
+        case Kind::rightPan:
+            strip.setRightInputPanPercent (value);
+            break;
+        case Kind::outputGain:
+            strip.setOutputGainDb (c, value);
+            break;
+        case Kind::channelBypass:
+            strip.setChannelBypassed (c, on);
+            break;
+
+        case Kind::solo:
+            // The solo of the other channel as it stands: both switches decide together.
+            strip.setSoloed (c == 0 ? on : handles.channels[0].solo.isOn(),
+                             c == 1 ? on : handles.channels[1].solo.isOn());
+            break;
+
+        case Kind::globalBypass:
+            strip.setBypassed (on);
+            break;
+        case Kind::mode:
+            strip.setMidSideMode (value < 0.5f);
+            break;
+
+        case Kind::oversampling:
+        case Kind::offlineQuality:
+        case Kind::ghostCurves:
+        case Kind::spectrumAnalysers:
+            break;
+    }
+}
+
+void MoxduovexAudioProcessor::applyAllToStrip() noexcept
+{
+    for (int index = 0; index < ParameterLayout::numParameters; ++index)
+        applyToStrip (index, raw (index));
 }
 
 int MoxduovexAudioProcessor::chooseOversamplingFactor() const
 {
-    return ::chooseOversamplingFactor (raw (oversamplingIndex), raw (offlineQualityIndex), isNonRealtime());
-}
-
-std::pair<float, float> MoxduovexAudioProcessor::soloGainTargets (float soloMidValue, float soloSideValue) noexcept
-{
-    const bool midSoloed = soloMidValue >= 0.5f;
-    const bool sideSoloed = soloSideValue >= 0.5f;
-    return { midSoloed || !sideSoloed ? 1.0f : 0.0f, sideSoloed || !midSoloed ? 1.0f : 0.0f };
+    return ::chooseOversamplingFactor (handles.oversampling.get(), handles.offlineQuality.get(), isNonRealtime());
 }
 
 int MoxduovexAudioProcessor::latencyForFactor (int factor) const
 {
-    if (getTotalNumOutputChannels() < 2)
-        return juce::roundToInt (midSaturator.getLatencyForFactor (factor));
-
-    return Saturator::combinedLatencyInSamples (midSaturator, sideSaturator, factor);
+    return strip.getLatencyInSamples (factor, getTotalNumOutputChannels());
 }
 
 void MoxduovexAudioProcessor::applyOversamplingChoice()
 {
     const auto factor = chooseOversamplingFactor();
-    midSaturator.setRequestedFactor (factor);
-    sideSaturator.setRequestedFactor (factor);
+    strip.setOversamplingFactor (factor);
     setLatencySamples (latencyForFactor (factor));
 }
 
 void MoxduovexAudioProcessor::numChannelsChanged()
 {
-    setLatencySamples (latencyForFactor (midSaturator.getRequestedFactor()));
+    setLatencySamples (latencyForFactor (strip.getRequestedFactor()));
 }
 
 void MoxduovexAudioProcessor::setNonRealtime (bool isNonRealtime) noexcept

@@ -14,11 +14,13 @@ constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 const juce::Rectangle<float> displayBounds (0.0f, 0.0f, 1000.0f, 100.0f);
 
-// Waits for the analyser thread to finish a frame; false after a generous timeout.
+// Waits for the analyser thread to finish a frame, keeping it wanted as a display does; false
+// after a generous timeout.
 bool waitForFrame (Analyser<float>& analyser)
 {
     for (int attempt = 0; attempt < 1000; ++attempt)
     {
+        analyser.keepWorking();
         if (analyser.consumeNewDataFlag())
             return true;
 
@@ -26,6 +28,13 @@ bool waitForFrame (Analyser<float>& analyser)
     }
 
     return false;
+}
+
+// An analyser prepared at the rate and wanted by a display from now on.
+void prepareAndWant (Analyser<float>& analyser, double rate = sampleRate)
+{
+    analyser.prepareAnalyser (rate);
+    analyser.keepWorking();
 }
 
 struct SineSource
@@ -64,7 +73,7 @@ juce::Point<float> highestPoint (const juce::Path& path)
 TEST (Analyser, FullScaleSineClimbsToTheTopOverFourFrames)
 {
     Analyser<float> analyser;
-    analyser.prepareAnalyser (sampleRate);
+    prepareAndWant (analyser);
     SineSource sine;
     juce::Path path;
 
@@ -102,7 +111,7 @@ TEST (Analyser, SilenceIsAFlatLineAlongTheBottom)
     EXPECT_EQ (path.getBounds().getHeight(), 0.0f);
 
     // ...and after a frame of silence.
-    analyser.prepareAnalyser (sampleRate);
+    prepareAndWant (analyser);
     juce::AudioBuffer<float> block (1, blockSize);
     block.clear();
 
@@ -192,7 +201,7 @@ TEST (Analyser, StoppingANeverStartedThreadReturnsAtOnce)
 TEST (Analyser, PreparingAgainWhileRunningResizesTheFifoAndKeepsRunning)
 {
     Analyser<float> analyser;
-    analyser.prepareAnalyser (44100.0);
+    prepareAndWant (analyser, 44100.0);
     EXPECT_TRUE (analyser.isThreadRunning());
     EXPECT_EQ (analyser.getFifoCapacity(), 44100);
 
@@ -223,4 +232,43 @@ TEST (Analyser, PushingAllocatesNothing)
         analyser.pushSamples (block);
 
     EXPECT_EQ (allocations.getNumHeapOperations(), 0u);
+}
+
+TEST (Analyser, WorksOnlyWhileADisplayWantsItAndStartsAfreshAfterALapse)
+{
+    // Nobody wants the spectrum: the thread sleeps and computes nothing, even if audio came.
+    Analyser<float> analyser;
+    analyser.prepareAnalyser (sampleRate);
+    EXPECT_FALSE (analyser.isWanted());
+    SineSource sine;
+    sine.push (analyser, 4096);
+    std::this_thread::sleep_for (std::chrono::milliseconds (100));
+    EXPECT_FALSE (analyser.consumeNewDataFlag());
+
+    // A display wants it: four frames of a full-scale sine read 0 dB.
+    analyser.keepWorking();
+    EXPECT_TRUE (analyser.isWanted());
+    ASSERT_TRUE (waitForFrame (analyser));
+    for (int frame = 2; frame <= 4; ++frame)
+    {
+        sine.push (analyser, 2048);
+        ASSERT_TRUE (waitForFrame (analyser)) << frame;
+    }
+
+    juce::Path path;
+    analyser.fillSpectrumPath (path, displayBounds, 20.0f);
+    EXPECT_NEAR (highestPoint (path).y, 0.63f, 0.3f);
+
+    // The display goes away: the old spectrum goes with it, and when one comes back the first new
+    // frame reads a quarter of the sine again, as at the start.
+    std::this_thread::sleep_for (std::chrono::milliseconds (Analyser<float>::leaseMs + 100));
+    EXPECT_FALSE (analyser.isWanted());
+    analyser.fillSpectrumPath (path, displayBounds, 20.0f);
+    EXPECT_EQ (path.getBounds().getY(), 100.0f) << "the old spectrum";
+
+    analyser.keepWorking();
+    sine.push (analyser, 4096);
+    ASSERT_TRUE (waitForFrame (analyser));
+    analyser.fillSpectrumPath (path, displayBounds, 20.0f);
+    EXPECT_NEAR (highestPoint (path).y, 12.04f + 0.63f, 0.3f);
 }

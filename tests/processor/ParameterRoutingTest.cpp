@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
 #include <thread>
 
 using namespace ChainTest;
@@ -11,37 +13,15 @@ using namespace ChainTest;
 namespace
 {
 using Processor = MoxduovexAudioProcessor;
-using Ramp = Processor::Smoother Processor::*;
-
-enum RampId
-{
-    globalBypass,
-    midBypass,
-    sideBypass,
-    midEqBypass,
-    sideEqBypass,
-    midCompressorBypass,
-    sideCompressorBypass,
-    midSoloGain,
-    sideSoloGain,
-    numRamps
-};
-
-const Ramp ramps[numRamps] = {
-    &Processor::globalBypassRamp,         &Processor::midBypassRamp,    &Processor::sideBypassRamp,
-    &Processor::midEqBypassRamp,          &Processor::sideEqBypassRamp, &Processor::midCompressorBypassRamp,
-    &Processor::sideCompressorBypassRamp, &Processor::midSoloGainRamp,  &Processor::sideSoloGainRamp,
-};
-
-std::array<float, 5> audioCoefficients (Processor& processor, int band)
-{
-    const auto c = processor.eqFilters[(size_t)band].getCoefficients();
-    return { c.coefficients[0], c.coefficients[1], c.coefficients[2], c.coefficients[3], c.coefficients[4] };
-}
 
 std::array<float, 5> asArray (const juce::IIRCoefficients& c)
 {
     return { c.coefficients[0], c.coefficients[1], c.coefficients[2], c.coefficients[3], c.coefficients[4] };
+}
+
+std::array<float, 5> audioCoefficients (Processor& processor, int band)
+{
+    return asArray (processor.strip.getBandDesign (band / 4, band % 4));
 }
 
 float largestDifference (const std::array<float, 5>& a, const std::array<float, 5>& b)
@@ -60,13 +40,56 @@ double largestDifference (const std::vector<double>& display, const juce::IIRCoe
     return largest;
 }
 
+// The strip's settings as named numbers, so a comparison says which setting a change reached.
+std::map<std::string, float> named (const StereoStrip::Settings& s)
+{
+    std::map<std::string, float> values;
+    values["midSide"] = s.midSide ? 1.0f : 0.0f;
+    values["leftInputPan"] = s.leftInputPanPercent;
+    values["rightInputPan"] = s.rightInputPanPercent;
+    values["factor"] = (float)s.oversamplingFactor;
+    values["globalBypass"] = s.globalBypass;
+
+    for (int c = 0; c < 2; ++c)
+    {
+        const auto ch = "ch" + std::to_string (c) + ".";
+        const auto i = (size_t)c;
+        values[ch + "inputGain"] = s.inputGainDb[i];
+        values[ch + "makeup"] = s.makeupGainDb[i];
+        values[ch + "mix"] = s.mixPercent[i];
+        values[ch + "outputGain"] = s.outputGainDb[i];
+        values[ch + "pan"] = s.midSidePanPercent[i];
+        values[ch + "drive"] = s.driveAmount[i];
+        values[ch + "eqBypass"] = s.eqBypass[i];
+        values[ch + "compressorBypass"] = s.compressorBypass[i];
+        values[ch + "channelBypass"] = s.channelBypass[i];
+        values[ch + "soloGain"] = s.soloGain[i];
+        values[ch + "threshold"] = s.compressorDynamics[i].thresholdDb;
+        values[ch + "ratio"] = s.compressorDynamics[i].ratio;
+        values[ch + "attack"] = s.compressorDynamics[i].attackMs;
+        values[ch + "release"] = s.compressorDynamics[i].releaseMs;
+        values[ch + "knee"] = s.compressorDynamics[i].kneeWidthDb;
+
+        for (int b = 0; b < 4; ++b)
+        {
+            const auto band = ch + "band" + std::to_string (b) + ".";
+            const auto j = (size_t)b;
+            values[band + "type"] = (float)s.bandType[i][j];
+            values[band + "frequency"] = s.bandFrequencyHz[i][j];
+            values[band + "q"] = s.bandQ[i][j];
+            values[band + "gain"] = s.bandGainDb[i][j];
+            values[band + "bypassed"] = s.bandBypassed[i][j] ? 1.0f : 0.0f;
+        }
+    }
+
+    return values;
+}
+
 // Everything a parameter change may reach, as seen from outside the listener.
 struct Observation
 {
-    std::vector<float> smootherTargets; // by parameter index, 0 where there is no smoother
-    std::array<float, numRamps> rampTargets{};
+    std::map<std::string, float> settings;
     std::array<float, 2> gainReductions{};
-    std::array<int, 2> requestedFactors{};
     int latency = 0;
     std::array<std::array<float, 5>, EqBands::numBands> audio{};
     std::array<std::vector<double>, EqBands::numBands> display;
@@ -81,13 +104,9 @@ struct Observation
 
     explicit Observation (Processor& processor)
     {
-        for (auto* smoother : processor.parameterSmoothers)
-            smootherTargets.push_back (smoother != nullptr ? smoother->getTargetValue() : 0.0f);
-        for (size_t r = 0; r < numRamps; ++r)
-            rampTargets[r] = (processor.*ramps[r]).getTargetValue();
-        gainReductions = { processor.midCompressor.getGainReduction(), processor.sideCompressor.getGainReduction() };
-        requestedFactors = { processor.midSaturator.getRequestedFactor(),
-                             processor.sideSaturator.getRequestedFactor() };
+        settings = named (processor.strip.getSettings());
+        gainReductions = { processor.getCompressor (0).getGainReduction(),
+                           processor.getCompressor (1).getGainReduction() };
         latency = processor.getLatencySamples();
         for (int band = 0; band < EqBands::numBands; ++band)
             audio[(size_t)band] = audioCoefficients (processor, band);
@@ -99,11 +118,10 @@ struct Route
 {
     const char* id;
     float value;
-    bool ownSmoother = false;
-    std::vector<std::pair<RampId, float>> rampTargets = {};
+    // The strip's settings this change must move, by name, to these values; nothing else moves.
+    std::map<std::string, float> settings = {};
     int compressor = -1; // channel whose compressor starts reducing
     int band = -1;       // band whose audio and display designs change
-    int factor = 0;      // oversampling factor requested of both saturators; 0: unchanged
     const char* message = nullptr;
 };
 
@@ -111,56 +129,57 @@ float peakDesignGain (float decibels) { return juce::Decibels::decibelsToGain (d
 } // namespace
 
 //==============================================================================
-TEST (ParameterRouting, EachIdentifierReachesItsTargetAndSendsItsMessage)
+TEST (ParameterRouting, EachIdentifierReachesItsSettingAndSendsItsMessage)
 {
     const char* midEq = "MidEQParameterChanged";
     const char* sideEq = "SideEQParameterChanged";
     const char* midCompressor = "MidCompressorParameterChanged";
     const char* sideCompressor = "SideCompressorParameterChanged";
+    const auto hertz = [] (float position) { return (float)FrequencyAxis::positionToFrequency ((double)position); };
 
     const Route routes[] = {
-        { "paramMidInGain", -6.0f, true },
-        { "paramSideInGain", 6.0f, true },
-        // Band parameters: the band number follows "Band"; Side bands are 4 to 7.
-        { "paramMidEQBand3Type", 0.0f, false, {}, -1, 2, 0, midEq },
-        { "paramSideEQBand3Type", 4.0f, false, {}, -1, 6, 0, sideEq },
-        { "paramMidEQBand1Freq", 0.3f, true, {}, -1, 0, 0, midEq },
-        { "paramSideEQBand2Q", 4.0f, true, {}, -1, 5, 0, sideEq },
-        { "paramSideEQBand4Gain", 6.0f, true, {}, -1, 7, 0, sideEq },
-        { "paramMidEQBand4Bypass", 1.0f, false, {}, -1, -1, 0, midEq },
-        // Compressors: every parameter hands all seven values over; Makeup and Mix also glide.
-        { "paramMidCompressorThreshold", 30.0f, false, {}, 0, -1, 0, midCompressor },
-        { "paramSideCompressorThreshold", 30.0f, false, {}, 1, -1, 0, sideCompressor },
-        { "paramMidCompressorAttack", 50.0f, false, {}, -1, -1, 0, midCompressor },
-        { "paramMidCompressorMakeup", 6.0f, true, {}, -1, -1, 0, midCompressor },
-        { "paramSideCompressorMix", 50.0f, true, {}, -1, -1, 0, sideCompressor },
-        { "paramMidPan", 30.0f, true },
-        { "paramSidePan", -30.0f, true },
-        { "paramLeftPan", -50.0f, true },
-        { "paramRightPan", 50.0f, true },
-        { "paramMidOutGain", 3.0f, true },
-        { "paramSideOutGain", -3.0f, true },
-        { "paramGhostCurves", 0.0f, false, {}, -1, -1, 0, "GhostCurvesToggled" },
-        { "paramSpectrumAnalysers", 0.0f, false, {}, -1, -1, 0, "SpectrumAnalysersToggled" },
-        { "paramBypassGlobal", 1.0f, false, { { globalBypass, 1.0f } } },
-        { "paramBypassMid", 1.0f, false, { { midBypass, 1.0f } } },
-        { "paramBypassSide", 1.0f, false, { { sideBypass, 1.0f } } },
-        { "paramBypassMidEQ", 1.0f, false, { { midEqBypass, 1.0f } } },
-        { "paramBypassSideEQ", 1.0f, false, { { sideEqBypass, 1.0f } } },
-        { "paramBypassMidCompressor", 1.0f, false, { { midCompressorBypass, 1.0f } } },
-        { "paramBypassSideCompressor", 1.0f, false, { { sideCompressorBypass, 1.0f } } },
-        { "paramSoloMid", 1.0f, false, { { midSoloGain, 1.0f }, { sideSoloGain, 0.0f } } },
-        { "paramSoloSide", 1.0f, false, { { sideSoloGain, 1.0f }, { midSoloGain, 0.0f } } },
-        { "paramOversampling", 2.0f, false, {}, -1, -1, 4 },
-        { "paramMode", 1.0f, false, {}, -1, -1, 0, "ModeChanged" },
-        // Read raw where they are used: nothing to route, nothing to say.
-        { "paramMidDrive", 5.0f },
-        { "paramSideDrive", 5.0f },
+        { "paramMidInGain", -6.0f, { { "ch0.inputGain", -6.0f } } },
+        { "paramSideInGain", 6.0f, { { "ch1.inputGain", 6.0f } } },
+        // Band parameters: Mid bands are channel 0's, Side bands channel 1's.
+        { "paramMidEQBand3Type", 0.0f, { { "ch0.band2.type", 0.0f } }, -1, 2, midEq },
+        { "paramSideEQBand3Type", 4.0f, { { "ch1.band2.type", 4.0f } }, -1, 6, sideEq },
+        { "paramMidEQBand1Freq", 0.3f, { { "ch0.band0.frequency", hertz (0.3f) } }, -1, 0, midEq },
+        { "paramSideEQBand2Q", 4.0f, { { "ch1.band1.q", 4.0f } }, -1, 5, sideEq },
+        { "paramSideEQBand4Gain", 6.0f, { { "ch1.band3.gain", 6.0f } }, -1, 7, sideEq },
+        { "paramMidEQBand4Bypass", 1.0f, { { "ch0.band3.bypassed", 1.0f } }, -1, -1, midEq },
+        // Compressors: the threshold counts decibels below full scale.
+        { "paramMidCompressorThreshold", 30.0f, { { "ch0.threshold", -30.0f } }, 0, -1, midCompressor },
+        { "paramSideCompressorThreshold", 30.0f, { { "ch1.threshold", -30.0f } }, 1, -1, sideCompressor },
+        { "paramMidCompressorAttack", 50.0f, { { "ch0.attack", 50.0f } }, -1, -1, midCompressor },
+        { "paramMidCompressorMakeup", 6.0f, { { "ch0.makeup", 6.0f } }, -1, -1, midCompressor },
+        { "paramSideCompressorMix", 50.0f, { { "ch1.mix", 50.0f } }, -1, -1, sideCompressor },
+        { "paramMidPan", 30.0f, { { "ch0.pan", 30.0f } } },
+        { "paramSidePan", -30.0f, { { "ch1.pan", -30.0f } } },
+        { "paramLeftPan", -50.0f, { { "leftInputPan", -50.0f } } },
+        { "paramRightPan", 50.0f, { { "rightInputPan", 50.0f } } },
+        { "paramMidOutGain", 3.0f, { { "ch0.outputGain", 3.0f } } },
+        { "paramSideOutGain", -3.0f, { { "ch1.outputGain", -3.0f } } },
+        { "paramMidDrive", 5.0f, { { "ch0.drive", 5.0f } } },
+        { "paramSideDrive", 5.0f, { { "ch1.drive", 5.0f } } },
+        { "paramGhostCurves", 0.0f, {}, -1, -1, "GhostCurvesToggled" },
+        { "paramSpectrumAnalysers", 0.0f, {}, -1, -1, "SpectrumAnalysersToggled" },
+        { "paramBypassGlobal", 1.0f, { { "globalBypass", 1.0f } } },
+        { "paramBypassMid", 1.0f, { { "ch0.channelBypass", 1.0f } } },
+        { "paramBypassSide", 1.0f, { { "ch1.channelBypass", 1.0f } } },
+        { "paramBypassMidEQ", 1.0f, { { "ch0.eqBypass", 1.0f } } },
+        { "paramBypassSideEQ", 1.0f, { { "ch1.eqBypass", 1.0f } } },
+        { "paramBypassMidCompressor", 1.0f, { { "ch0.compressorBypass", 1.0f } } },
+        { "paramBypassSideCompressor", 1.0f, { { "ch1.compressorBypass", 1.0f } } },
+        { "paramSoloMid", 1.0f, { { "ch1.soloGain", 0.0f } } },
+        { "paramSoloSide", 1.0f, { { "ch0.soloGain", 0.0f } } },
+        { "paramOversampling", 2.0f, { { "factor", 4.0f } } },
+        { "paramMode", 1.0f, { { "midSide", 0.0f } }, -1, -1, "ModeChanged" },
+        // Only read where it is used (the choice of the factor when rendering offline).
         { "paramOfflineQuality", 1.0f },
     };
 
     // Compressors that would reduce as soon as their threshold comes down; a 0 dB threshold never
-    // reduces (the detector stops at 0 dB), so the probe shows exactly who got new settings. The
+    // reduces a signal below full scale, so the probe shows exactly who got new settings. The
     // probe is on the left only, so Mid and Side both carry it at -12 dB.
     const Settings base = { { "paramMidCompressorRatio", 4.0f },
                             { "paramSideCompressorRatio", 4.0f },
@@ -187,20 +206,14 @@ TEST (ParameterRouting, EachIdentifierReachesItsTargetAndSendsItsMessage)
         chain.process (block);
         const Observation after (processor);
 
-        const auto own = indexOf (processor, route.id);
-        for (size_t index = 0; index < before.smootherTargets.size(); ++index)
+        auto expected = before.settings;
+        for (const auto& [name, value] : route.settings)
         {
-            const bool routedHere = route.ownSmoother && (int)index == own;
-            EXPECT_EQ (after.smootherTargets[index],
-                       routedHere ? rawValue (processor, route.id) : before.smootherTargets[index])
-                << "smoother of " << processor.parameterIds[(int)index];
+            ASSERT_EQ (expected.count (name), 1u) << name;
+            expected[name] = value;
         }
-
-        auto expectedRamps = before.rampTargets;
-        for (const auto& [ramp, target] : route.rampTargets)
-            expectedRamps[ramp] = target;
-        for (size_t r = 0; r < numRamps; ++r)
-            EXPECT_EQ (after.rampTargets[r], expectedRamps[r]) << "ramp " << r;
+        for (const auto& [name, value] : after.settings)
+            EXPECT_FLOAT_EQ (value, expected[name]) << name;
 
         for (int channel = 0; channel < 2; ++channel)
         {
@@ -209,10 +222,7 @@ TEST (ParameterRouting, EachIdentifierReachesItsTargetAndSendsItsMessage)
                 << "compressor " << channel;
         }
 
-        const auto factor = route.factor != 0 ? route.factor : before.requestedFactors[0];
-        EXPECT_EQ (after.requestedFactors[0], factor);
-        EXPECT_EQ (after.requestedFactors[1], factor);
-        EXPECT_EQ (after.latency != before.latency, route.factor > 1);
+        EXPECT_EQ (after.latency != before.latency, route.settings.count ("factor") > 0);
 
         for (int band = 0; band < EqBands::numBands; ++band)
         {

@@ -179,7 +179,7 @@ TEST (RealtimeSafetyStress, AudioAutomationAndEditorReadsRunTogether)
 
         meterSum += processor.takeMeterPeakMid() + processor.takeMeterPeakSide() + processor.takeMeterPeakLeft() +
                     processor.takeMeterPeakRight();
-        meterSum += processor.midCompressor.getGainReduction() + processor.sideCompressor.getDetectorLevel();
+        meterSum += processor.getCompressor (0).getGainReduction() + processor.getCompressor (1).getDetectorLevel();
         snapshots += processor.takeGoniometerSnapshot (pairs) ? 1 : 0;
 
         for (int band = 0; band < EqBands::numBands; ++band)

@@ -30,10 +30,9 @@ TEST (SignalChain, OneSampleBlocksMakeEverySampleAControlTick)
         EXPECT_LT (maxDifference (output, expected, channel), 1.0e-6f) << channel;
 
     // A change glides one smoother step per sample: at 48 kHz 85 steps, so 85 samples.
-    auto& processor = single.processor;
-    const auto index = indexOf (processor, "paramMidInGain");
+    auto& strip = single.processor.strip;
     const int steps = (int)std::floor (0.1 / 56 * 48000.0);
-    const auto start = processor.smoothedValues[index];
+    const auto start = strip.getGlidingInputGainDb (0);
     ASSERT_EQ (start, 6.0f);
     single.set ("paramMidInGain", -12.0f);
 
@@ -41,14 +40,14 @@ TEST (SignalChain, OneSampleBlocksMakeEverySampleAControlTick)
     for (int k = 1; k <= steps; ++k)
     {
         single.process (oneSample, 1, k - 1, k);
-        const auto value = processor.smoothedValues[index];
+        const auto value = strip.getGlidingInputGainDb (0);
         EXPECT_NEAR (value, start + (-12.0f - start) * (float)k / (float)steps, 1.0e-4f) << k;
         if (k < steps)
         {
             EXPECT_NE (value, -12.0f) << k;
         }
     }
-    EXPECT_EQ (processor.smoothedValues[index], -12.0f);
+    EXPECT_EQ (strip.getGlidingInputGainDb (0), -12.0f);
 }
 
 TEST (SignalChain, BlocksLongerThanPreparedAreProcessedInAnnouncedPortions)
@@ -136,8 +135,8 @@ TEST (SignalChain, OfflineQualityFollowsTheHostsOfflineFlagWithoutANewPreparatio
         chain.processor.setNonRealtime (offline);
         chain.process (buffer);
         EXPECT_EQ (chain.processor.getLatencySamples(), offline ? latencyAt16x : latencyAt2x);
-        EXPECT_EQ (chain.processor.midSaturator.getCurrentFactor(), offline ? 16 : 2);
-        EXPECT_EQ (chain.processor.sideSaturator.getCurrentFactor(), offline ? 16 : 2);
+        EXPECT_EQ (chain.processor.strip.getSaturator (0).getCurrentFactor(), offline ? 16 : 2);
+        EXPECT_EQ (chain.processor.strip.getSaturator (1).getCurrentFactor(), offline ? 16 : 2);
     }
 }
 

@@ -1,0 +1,155 @@
+#include "dsp/StereoEq.h"
+
+namespace
+{
+using Pair = juce::dsp::SIMDRegister<double>;
+
+Pair pairOf (double channel0, double channel1) noexcept
+{
+    alignas (sizeof (Pair)) double lanes[Pair::size()] = { channel0, channel1 };
+    return Pair::fromRawArray (lanes);
+}
+
+bool isIdentity (const Pair (&c)[5], size_t lane) noexcept
+{
+    return c[0].get (lane) == 1.0 && c[1].get (lane) == c[3].get (lane) && c[2].get (lane) == c[4].get (lane);
+}
+} // namespace
+
+void StereoEq::setCoefficients (int channel, int band, const juce::IIRCoefficients& design) noexcept
+{
+    auto& section = bands[(size_t)band];
+    for (size_t i = 0; i < 5; ++i)
+        section.c[i].set ((size_t)channel, (double)design.coefficients[i]);
+}
+
+juce::IIRCoefficients StereoEq::getCoefficients (int channel, int band) const noexcept
+{
+    juce::IIRCoefficients design;
+    for (size_t i = 0; i < 5; ++i)
+        design.coefficients[i] = (float)bands[(size_t)band].c[i].get ((size_t)channel);
+    return design;
+}
+
+void StereoEq::reset() noexcept
+{
+    for (auto& section : bands)
+        section.v1 = section.v2 = Pair::expand (0.0);
+}
+
+// count sections in a row with their states in registers for the whole block.
+template <size_t count>
+void StereoEq::run (Section* const* sections, float* channel0, float* channel1, int numSamples) noexcept
+{
+    Pair c[count][5], v1[count], v2[count];
+    for (size_t k = 0; k < count; ++k)
+    {
+        for (size_t i = 0; i < 5; ++i)
+            c[k][i] = sections[k]->c[i];
+        v1[k] = sections[k]->v1;
+        v2[k] = sections[k]->v2;
+    }
+
+    const auto above = Pair::expand (1.0e-8), below = Pair::expand (-1.0e-8);
+    alignas (sizeof (Pair)) double lanes[Pair::size()] = {};
+
+    for (int n = 0; n < numSamples; ++n)
+    {
+        auto x = pairOf (channel0[n], channel1 != nullptr ? channel1[n] : 0.0f);
+
+        for (size_t k = 0; k < count; ++k)
+        {
+            auto out = c[k][0] * x + v1[k];
+            out = out & (Pair::lessThan (out, below) | Pair::greaterThan (out, above));
+            v1[k] = c[k][1] * x - c[k][3] * out + v2[k];
+            v2[k] = c[k][2] * x - c[k][4] * out;
+            x = out;
+        }
+
+        x.copyToRawArray (lanes);
+        channel0[n] = (float)lanes[0];
+        if (channel1 != nullptr)
+            channel1[n] = (float)lanes[1];
+    }
+
+    for (size_t k = 0; k < count; ++k)
+    {
+        sections[k]->v1 = v1[k];
+        sections[k]->v2 = v2[k];
+    }
+}
+
+void StereoEq::process (float* channel0, float* channel1, int numSamples, const Running& running) noexcept
+{
+    // A band runs when either channel runs it, except where it could not change a sample: an
+    // identity design (a peak or shelf at 0 dB) on a state at rest stays at rest and passes its
+    // input exactly. Where only one channel runs a band, the other passes through a stand-in
+    // identity section at rest, and its own state stays as it was.
+    Section* sections[numBands] = {};
+    Section standIns[numBands];
+    int standInOf[numBands] = {};      // per section run: the band whose stand-in it is, or -1
+    size_t runningLane[numBands] = {}; // per band with a stand-in: the lane it runs
+    int count = 0;
+
+    for (size_t band = 0; band < numBands; ++band)
+    {
+        auto& section = bands[band];
+        bool lanesRun[2] = {};
+
+        for (size_t lane = 0; lane < 2; ++lane)
+        {
+            const bool wanted = running[lane][band] && (lane == 0 || channel1 != nullptr);
+            const bool atRest = section.v1.get (lane) == 0.0 && section.v2.get (lane) == 0.0;
+            lanesRun[lane] = wanted && !(atRest && isIdentity (section.c, lane));
+        }
+
+        if (lanesRun[0] && lanesRun[1])
+        {
+            standInOf[count] = -1;
+            sections[count++] = &section;
+        }
+        else if (lanesRun[0] || lanesRun[1])
+        {
+            auto& standIn = standIns[band];
+            standIn = section;
+            runningLane[band] = lanesRun[0] ? 0 : 1;
+            const auto idle = 1 - runningLane[band];
+            const double identity[5] = { 1.0, 0.0, 0.0, 0.0, 0.0 };
+            for (size_t i = 0; i < 5; ++i)
+                standIn.c[i].set (idle, identity[i]);
+            standIn.v1.set (idle, 0.0);
+            standIn.v2.set (idle, 0.0);
+            standInOf[count] = (int)band;
+            sections[count++] = &standIn;
+        }
+    }
+
+    switch (count)
+    {
+        case 1:
+            run<1> (sections, channel0, channel1, numSamples);
+            break;
+        case 2:
+            run<2> (sections, channel0, channel1, numSamples);
+            break;
+        case 3:
+            run<3> (sections, channel0, channel1, numSamples);
+            break;
+        case 4:
+            run<4> (sections, channel0, channel1, numSamples);
+            break;
+        default:
+            return;
+    }
+
+    for (int k = 0; k < count; ++k)
+    {
+        if (standInOf[k] < 0)
+            continue;
+
+        const auto band = (size_t)standInOf[k];
+        const auto lane = runningLane[band];
+        bands[band].v1.set (lane, standIns[band].v1.get (lane));
+        bands[band].v2.set (lane, standIns[band].v2.get (lane));
+    }
+}

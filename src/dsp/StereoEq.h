@@ -1,0 +1,44 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+
+// The four-band equalisers of both processing channels, run together: each band's two channels are
+// the two lanes of one double-precision SIMD register, so the pair costs what one channel costs.
+// Every band is a second-order section with the framework's float design, in direct form II
+// transposed with double-precision state (low bands in float add rounding noise their poles
+// amplify), and snaps outputs up to 1e-8 to exactly 0.
+class StereoEq
+{
+public:
+    static constexpr int numBands = 4;
+
+    // Any design, including while the band runs; its state is kept.
+    void setCoefficients (int channel, int band, const juce::IIRCoefficients& design) noexcept;
+    juce::IIRCoefficients getCoefficients (int channel, int band) const noexcept;
+    void reset() noexcept;
+
+    // The bands each channel runs: a band not running passes its channel through and keeps its
+    // state as it was.
+    using Running = std::array<std::array<bool, numBands>, 2>;
+
+    // In place. channel1 may be null (a mono bus), when channel 1 runs nothing.
+    void process (float* channel0, float* channel1, int numSamples, const Running& running) noexcept;
+
+private:
+    using Pair = juce::dsp::SIMDRegister<double>;
+    static_assert (Pair::size() >= 2, "a register holds both channels");
+
+    struct Section
+    {
+        Pair c[5]; // b0, b1, b2, a1, a2 of both channels
+        Pair v1, v2;
+    };
+
+    template <size_t count>
+    static void run (Section* const* sections, float* channel0, float* channel1, int numSamples) noexcept;
+
+    std::array<Section, numBands> bands{};
+};
