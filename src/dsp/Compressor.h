@@ -46,10 +46,10 @@ public:
     // mix hold still; a channel that does not run is left as it is, its detector too. The detectors
     // run side by side in one register; the gain computer runs over whole registers of samples and
     // takes its logarithm and power only where the envelope reaches the knee. Settings published
-    // meanwhile apply from the start of the stretch. envelopes holds 2 * numSamples floats.
+    // meanwhile apply from the start of the stretch. scratch holds 3 * numSamples floats.
     static void processPair (Compressor& first, float* channel0, Compressor& second, float* channel1, int numSamples,
                              const float (&makeupGains)[2], const float (&mixes)[2], const bool (&running)[2],
-                             float* envelopes) noexcept;
+                             float* scratch) noexcept;
 
     // Audio thread: empties the envelope, as after a block that was not finite.
     void reset() noexcept { detector.reset(); }
@@ -68,9 +68,13 @@ private:
     static Settings sanitised (Settings settings) noexcept;
     void applyNewSettings() noexcept;
     void takeNewSettings() noexcept;
-    // From the envelopes: the gains, applied to the samples with the given makeup and mix.
-    void applyGains (float* samples, const float* envelopes, int numSamples, float makeupGain,
-                     float mixAmount) noexcept;
+    // From the interleaved envelopes of both: the gains, applied to the inputs with the given
+    // makeup and mix, into the outputs.
+    static void applyGains (const Compressor& first, const Compressor& second, const float* const (&inputs)[2],
+                            float* const (&outputs)[2], const float* envelopes, int numSamples,
+                            const float (&makeupGains)[2], const float (&mixes)[2]) noexcept;
+    // One sample's output, the gain computed exactly.
+    float gainFor (float envelope, float makeupFactor, float mixAmount, float sample) const noexcept;
 
     double sampleRate = 0.0;
     SnapshotExchange<Settings> publishedSettings;

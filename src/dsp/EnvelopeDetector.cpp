@@ -56,18 +56,8 @@ float EnvelopeDetector::levelOf (float envelopeValue) noexcept
     return envelopeValue == 0.0f ? levelFloorDb : 20.0f * std::log10 (envelopeValue);
 }
 
-void EnvelopeDetector::processEnvelopes (const float* input, float* envelopes, int numSamples) noexcept
-{
-    for (int i = 0; i < numSamples; ++i)
-    {
-        processSample (input[i]);
-        envelopes[i] = envelope;
-    }
-}
-
-void EnvelopeDetector::processEnvelopes (EnvelopeDetector& first, const float* input0, float* envelopes0,
-                                         EnvelopeDetector& second, const float* input1, float* envelopes1,
-                                         int numSamples) noexcept
+void EnvelopeDetector::processEnvelopes (EnvelopeDetector& first, const float* input0, EnvelopeDetector& second,
+                                         const float* input1, float* envelopes, int numSamples) noexcept
 {
     using SimdSupport::Lanes;
     const auto pair = [] (float a, float b)
@@ -80,18 +70,15 @@ void EnvelopeDetector::processEnvelopes (EnvelopeDetector& first, const float* i
     const auto release = pair (first.releaseCoefficient, second.releaseCoefficient);
     const auto bound = Lanes::expand (denormalBound), ceiling = Lanes::expand (envelopeCeiling);
     auto envelope = pair (first.envelope, second.envelope);
-    alignas (sizeof (Lanes)) float lanes[Lanes::size()] = {};
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto magnitude = Lanes::abs (pair (input0[i], input1[i]));
+        const auto magnitude = SimdSupport::absolute (SimdSupport::loadPair (input0, input1, i));
         const auto coefficient = SimdSupport::select (Lanes::greaterThan (magnitude, envelope), attack, release);
         envelope = coefficient * (envelope - magnitude) + magnitude;
         // Denormal, negative and NaN envelopes restart from 0; the ceiling as in processSample.
         envelope = Lanes::min (envelope & Lanes::greaterThanOrEqual (envelope, bound), ceiling);
-        envelope.copyToRawArray (lanes);
-        envelopes0[i] = lanes[0];
-        envelopes1[i] = lanes[1];
+        SimdSupport::storeInterleaved (envelope, envelopes + 2 * i);
     }
 
     first.envelope = envelope.get (0);

@@ -25,12 +25,11 @@ public:
     // Advances the envelope by one sample and returns its level in dB (levelFloorDb for silence).
     float processSample (float input) noexcept;
 
-    // The envelope after each of numSamples samples, without the levels; the same steps as
-    // processSample. The pair runs two detectors at once, each in a lane of one register.
-    void processEnvelopes (const float* input, float* envelopes, int numSamples) noexcept;
-    static void processEnvelopes (EnvelopeDetector& first, const float* input0, float* envelopes0,
-                                  EnvelopeDetector& second, const float* input1, float* envelopes1,
-                                  int numSamples) noexcept;
+    // Two detectors at once, each in a lane of one register, the same steps as processSample: the
+    // envelopes after each of numSamples samples, interleaved (sample i of the second at 2 i + 1).
+    static void processEnvelopes (EnvelopeDetector& first, const float* input0, EnvelopeDetector& second,
+                                  const float* input1, float* envelopes, int numSamples) noexcept;
+    void setEnvelope (float value) noexcept { envelope = value; }
 
     // The level in dB of an envelope value, as processSample reports it.
     static float levelOf (float envelopeValue) noexcept;

@@ -230,15 +230,18 @@ void Saturator::processPairAtBaseRate (Saturator& first, float* channel0, Satura
                                         1.0f - juce::jmin (0.66f, second.drive / 5.0f * 0.66f));
     const auto lowest = Lanes::expand (-maximumShaperArgument), highest = Lanes::expand (maximumShaperArgument);
 
-    alignas (sizeof (Lanes)) float out[Lanes::size()] = {};
-    alignas (sizeof (Pair)) double wide[Pair::size()] = {};
+    // (P (u) / P (d)) (1 - c) as P's numerator times (1 - c) / P (d), over its denominator: one
+    // division instead of two.
+    const auto scales = SimdSupport::divide (compensations, normalisers);
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto x = lanesOf (channel0[i], channel1[i]);
+        const auto x = SimdSupport::loadPair (channel0, channel1, i);
 
+        // The framework's steps, with the state's own term added first: the loop-carried path is
+        // then one multiply and two additions instead of one and three.
         const auto emphasised = pre[0] * x + preV1;
-        preV1 = pre[1] * x - pre[3] * emphasised + preV2;
+        preV1 = (pre[1] * x + preV2) - pre[3] * emphasised;
         preV2 = pre[2] * x - pre[4] * emphasised;
 
         const auto u = Lanes::min (highest, Lanes::max (lowest, drives * emphasised));
@@ -248,22 +251,18 @@ void Saturator::processPairAtBaseRate (Saturator& first, float* channel0, Satura
         const auto denominator =
             Lanes::expand (135135.0f) +
             u2 * (Lanes::expand (62370.0f) + u2 * (Lanes::expand (3150.0f) + Lanes::expand (28.0f) * u2));
-        const auto shaped =
-            SimdSupport::divide (SimdSupport::divide (numerator, denominator), normalisers) * compensations;
+        const auto shaped = SimdSupport::divide (numerator * scales, denominator);
 
         const auto restored = de[0] * shaped + deV1;
-        deV1 = de[1] * shaped - de[3] * restored + deV2;
+        deV1 = (de[1] * shaped + deV2) - de[3] * restored;
         deV2 = de[2] * shaped - de[4] * restored;
 
-        restored.copyToRawArray (out);
-        const auto in = pairOf (out[0], out[1]);
+        const auto in = SimdSupport::widen (restored);
         const auto shelved = shelf[0] * in + shelfV1;
-        shelfV1 = shelf[1] * in - shelf[3] * shelved + shelfV2;
+        shelfV1 = (shelf[1] * in + shelfV2) - shelf[3] * shelved;
         shelfV2 = shelf[2] * in - shelf[4] * shelved;
 
-        shelved.copyToRawArray (wide);
-        channel0[i] = (float)wide[0];
-        channel1[i] = (float)wide[1];
+        SimdSupport::storePair (SimdSupport::narrow (shelved), channel0, channel1, i);
     }
 
     Saturator* const saturators[2] = { &first, &second };

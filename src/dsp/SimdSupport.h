@@ -53,6 +53,78 @@ inline void store (Lanes value, float* destination) noexcept
 #endif
 }
 
+using Pair = juce::dsp::SIMDRegister<double>;
+
+// Two channels' samples at an index into lanes 0 and 1 (the other lanes hold 0), and back.
+inline Lanes loadPair (const float* channel0, const float* channel1, int index) noexcept
+{
+#if MOXDUOVEX_SSE_REGISTERS
+    return Lanes::fromNative (_mm_unpacklo_ps (_mm_load_ss (channel0 + index), _mm_load_ss (channel1 + index)));
+#else
+    Lanes lanes = Lanes::expand (0.0f);
+    lanes.set (0, channel0[index]);
+    lanes.set (1, channel1[index]);
+    return lanes;
+#endif
+}
+
+inline void storePair (Lanes lanes, float* channel0, float* channel1, int index) noexcept
+{
+#if MOXDUOVEX_SSE_REGISTERS
+    _mm_store_ss (channel0 + index, lanes.value);
+    _mm_store_ss (channel1 + index, _mm_shuffle_ps (lanes.value, lanes.value, _MM_SHUFFLE (1, 1, 1, 1)));
+#else
+    channel0[index] = lanes.get (0);
+    channel1[index] = lanes.get (1);
+#endif
+}
+
+// Lanes 0 and 1 next to each other at destination.
+inline void storeInterleaved (Lanes lanes, float* destination) noexcept
+{
+#if MOXDUOVEX_SSE_REGISTERS
+    _mm_storel_pi (reinterpret_cast<__m64*> (destination), lanes.value);
+#else
+    destination[0] = lanes.get (0);
+    destination[1] = lanes.get (1);
+#endif
+}
+
+// The magnitude of every lane (the sign bit cleared).
+inline Lanes absolute (Lanes lanes) noexcept
+{
+#if MOXDUOVEX_SSE_REGISTERS
+    return Lanes::fromNative (_mm_andnot_ps (_mm_set1_ps (-0.0f), lanes.value));
+#else
+    return Lanes::abs (lanes);
+#endif
+}
+
+// Lanes 0 and 1 widened to double precision, and back.
+inline Pair widen (Lanes lanes) noexcept
+{
+#if MOXDUOVEX_SSE_REGISTERS
+    return Pair::fromNative (_mm_cvtps_pd (lanes.value));
+#else
+    Pair pair;
+    pair.set (0, (double)lanes.get (0));
+    pair.set (1, (double)lanes.get (1));
+    return pair;
+#endif
+}
+
+inline Lanes narrow (Pair pair) noexcept
+{
+#if MOXDUOVEX_SSE_REGISTERS
+    return Lanes::fromNative (_mm_cvtpd_ps (pair.value));
+#else
+    Lanes lanes = Lanes::expand (0.0f);
+    lanes.set (0, (float)pair.get (0));
+    lanes.set (1, (float)pair.get (1));
+    return lanes;
+#endif
+}
+
 // Lane by lane: whereSet where the mask is set, elsewhere where it is not.
 inline Lanes select (Lanes::vMaskType mask, Lanes whereSet, Lanes elsewhere) noexcept
 {
@@ -85,10 +157,10 @@ inline Lanes log2 (Lanes x) noexcept
 
     const auto z = _mm_div_ps (_mm_sub_ps (mantissa, _mm_set1_ps (1.0f)), _mm_add_ps (mantissa, _mm_set1_ps (1.0f)));
     const auto z2 = _mm_mul_ps (z, z);
-    auto series = _mm_add_ps (_mm_set1_ps (1.0f / 7.0f), _mm_mul_ps (z2, _mm_set1_ps (1.0f / 9.0f)));
-    series = _mm_add_ps (_mm_set1_ps (1.0f / 5.0f), _mm_mul_ps (z2, series));
-    series = _mm_add_ps (_mm_set1_ps (1.0f / 3.0f), _mm_mul_ps (z2, series));
-    series = _mm_add_ps (_mm_set1_ps (1.0f), _mm_mul_ps (z2, series));
+    const auto z4 = _mm_mul_ps (z2, z2);
+    const auto s01 = _mm_add_ps (_mm_set1_ps (1.0f), _mm_mul_ps (z2, _mm_set1_ps (1.0f / 3.0f)));
+    const auto s23 = _mm_add_ps (_mm_set1_ps (1.0f / 5.0f), _mm_mul_ps (z2, _mm_set1_ps (1.0f / 7.0f)));
+    const auto series = _mm_add_ps (s01, _mm_mul_ps (z4, _mm_add_ps (s23, _mm_mul_ps (z4, _mm_set1_ps (1.0f / 9.0f)))));
     // 2 z series is the natural logarithm; 2 / ln 2 turns it into base 2.
     const auto logMantissa = _mm_mul_ps (_mm_mul_ps (z, series), _mm_set1_ps (2.88539008f));
     return Lanes::fromNative (_mm_add_ps (_mm_cvtepi32_ps (exponent), logMantissa));
@@ -108,14 +180,17 @@ inline Lanes exp2 (Lanes x) noexcept
     const auto t = _mm_max_ps (x.value, _mm_set1_ps (-125.0f));
     const auto whole = _mm_cvtps_epi32 (t);
     const auto y = _mm_mul_ps (_mm_sub_ps (t, _mm_cvtepi32_ps (whole)), _mm_set1_ps (0.693147181f));
-    // e^y for |y| <= ln 2 / 2, Taylor to the seventh power.
-    auto p = _mm_add_ps (_mm_set1_ps (1.0f / 720.0f), _mm_mul_ps (y, _mm_set1_ps (1.0f / 5040.0f)));
-    p = _mm_add_ps (_mm_set1_ps (1.0f / 120.0f), _mm_mul_ps (y, p));
-    p = _mm_add_ps (_mm_set1_ps (1.0f / 24.0f), _mm_mul_ps (y, p));
-    p = _mm_add_ps (_mm_set1_ps (1.0f / 6.0f), _mm_mul_ps (y, p));
-    p = _mm_add_ps (_mm_set1_ps (0.5f), _mm_mul_ps (y, p));
-    p = _mm_add_ps (_mm_set1_ps (1.0f), _mm_mul_ps (y, p));
-    p = _mm_add_ps (_mm_set1_ps (1.0f), _mm_mul_ps (y, p));
+    // e^y for |y| <= ln 2 / 2, Taylor to the seventh power, in pairs of terms (Estrin's scheme)
+    // so the steps do not all wait for each other.
+    const auto y2 = _mm_mul_ps (y, y);
+    const auto y4 = _mm_mul_ps (y2, y2);
+    const auto p01 = _mm_add_ps (_mm_set1_ps (1.0f), y);
+    const auto p23 = _mm_add_ps (_mm_set1_ps (0.5f), _mm_mul_ps (y, _mm_set1_ps (1.0f / 6.0f)));
+    const auto p45 = _mm_add_ps (_mm_set1_ps (1.0f / 24.0f), _mm_mul_ps (y, _mm_set1_ps (1.0f / 120.0f)));
+    const auto p67 = _mm_add_ps (_mm_set1_ps (1.0f / 720.0f), _mm_mul_ps (y, _mm_set1_ps (1.0f / 5040.0f)));
+    const auto low = _mm_add_ps (p01, _mm_mul_ps (y2, p23));
+    const auto high = _mm_add_ps (p45, _mm_mul_ps (y2, p67));
+    const auto p = _mm_add_ps (low, _mm_mul_ps (y4, high));
     return Lanes::fromNative (_mm_castsi128_ps (_mm_add_epi32 (_mm_castps_si128 (p), _mm_slli_epi32 (whole, 23))));
 #else
     Lanes result;

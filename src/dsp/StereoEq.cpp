@@ -1,14 +1,10 @@
 #include "dsp/StereoEq.h"
 
+#include "dsp/SimdSupport.h"
+
 namespace
 {
 using Pair = juce::dsp::SIMDRegister<double>;
-
-Pair pairOf (double channel0, double channel1) noexcept
-{
-    alignas (sizeof (Pair)) double lanes[Pair::size()] = { channel0, channel1 };
-    return Pair::fromRawArray (lanes);
-}
 
 bool isIdentity (const Pair (&c)[5], size_t lane) noexcept
 {
@@ -51,25 +47,27 @@ void StereoEq::run (Section* const* sections, float* channel0, float* channel1, 
     }
 
     const auto above = Pair::expand (1.0e-8), below = Pair::expand (-1.0e-8);
-    alignas (sizeof (Pair)) double lanes[Pair::size()] = {};
+
+    // Without a channel 1 its lane reads and writes a scratch sample.
+    float scratch = 0.0f;
+    float* const lane1 = channel1 != nullptr ? channel1 : &scratch;
+    const int step1 = channel1 != nullptr ? 1 : 0;
 
     for (int n = 0; n < numSamples; ++n)
     {
-        auto x = pairOf (channel0[n], channel1 != nullptr ? channel1[n] : 0.0f);
+        auto x = SimdSupport::widen (SimdSupport::loadPair (channel0 + n, lane1 + n * step1, 0));
 
         for (size_t k = 0; k < count; ++k)
         {
             auto out = c[k][0] * x + v1[k];
             out = out & (Pair::lessThan (out, below) | Pair::greaterThan (out, above));
-            v1[k] = c[k][1] * x - c[k][3] * out + v2[k];
+            // The state's own term first: the loop-carried path is one multiply and two additions.
+            v1[k] = (c[k][1] * x + v2[k]) - c[k][3] * out;
             v2[k] = c[k][2] * x - c[k][4] * out;
             x = out;
         }
 
-        x.copyToRawArray (lanes);
-        channel0[n] = (float)lanes[0];
-        if (channel1 != nullptr)
-            channel1[n] = (float)lanes[1];
+        SimdSupport::storePair (SimdSupport::narrow (x), channel0 + n, lane1 + n * step1, 0);
     }
 
     for (size_t k = 0; k < count; ++k)

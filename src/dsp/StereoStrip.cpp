@@ -116,7 +116,7 @@ void StereoStrip::prepare (double newSampleRate, int newMaximumBlockSize)
 
     for (auto* buffer : { &dry, &fadeDry, &pre, &taps, &soloGains, &work })
         buffer->setSize (2, maximumBlockSize);
-    envelopes.assign (2 * (size_t)maximumBlockSize, 0.0f);
+    envelopes.assign (3 * (size_t)maximumBlockSize, 0.0f);
 
     for (int c = 0; c < 2; ++c)
     {

@@ -2,113 +2,192 @@
 
 #include "dsp/Compressor.h"
 #include "dsp/EqBandDesign.h"
-#include "dsp/EqBandDisplay.h"
+#include "dsp/PolyphaseOversampler.h"
 #include "dsp/Saturator.h"
+#include "dsp/StereoEq.h"
+#include "dsp/StereoStrip.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include <array>
-
 using namespace BenchmarkSupport;
 
+// Each section of the strip on its own, over host-sized blocks of both channels, and the whole
+// strip in the configurations the peer comparison uses. "ns_per_frame" is the time for one sample
+// of both channels; "ns_per_block" for one block of blockSize frames.
 namespace
 {
-juce::AudioBuffer<float> makeStereoBlock()
+constexpr int hostBlock = 256;
+
+juce::AudioBuffer<float> makeProgramme (int numSamples)
 {
-    juce::AudioBuffer<float> block (2, blockSize);
-
+    juce::AudioBuffer<float> buffer (2, numSamples);
     for (int channel = 0; channel < 2; ++channel)
-        for (int i = 0; i < blockSize; ++i)
-            block.setSample (channel, i, testSignal (i + 977 * channel));
+        for (int i = 0; i < numSamples; ++i)
+            buffer.setSample (channel, i, testSignal (i + 977 * channel));
+    return buffer;
+}
 
-    return block;
+void reportPerFrame (benchmark::State& state, int framesPerIteration)
+{
+    state.counters["ns_per_frame"] =
+        benchmark::Counter (static_cast<double> (framesPerIteration) * 1.0e-9,
+                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_block"] =
+        benchmark::Counter (static_cast<double> (framesPerIteration) / hostBlock * 1.0e-9,
+                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// The settings of the peer comparison: four active bands per channel and a compressor working.
+void configurePeerSettings (StereoStrip& strip, bool eq, bool compressor)
+{
+    const struct
+    {
+        int type;
+        float hertz, q, gainDb;
+    } bands[] = { { EqBands::highPass, 30.0f, 0.707f, 0.0f },
+                  { EqBands::lowShelf, 120.0f, 0.8f, 3.0f },
+                  { EqBands::peak, 1000.0f, 1.0f, -4.0f },
+                  { EqBands::highShelf, 8000.0f, 0.8f, 2.0f } };
+
+    strip.setMidSideMode (false);
+    for (int c = 0; c < 2; ++c)
+    {
+        for (int b = 0; b < 4; ++b)
+        {
+            strip.setEqBandType (c, b, bands[b].type);
+            strip.setEqBandFrequencyHz (c, b, bands[b].hertz);
+            strip.setEqBandQ (c, b, bands[b].q);
+            strip.setEqBandGainDb (c, b, bands[b].gainDb);
+        }
+        strip.setEqBypassed (c, !eq);
+        strip.setCompressorDynamics (c, -24.0f, 4.0f, 10.0f, 100.0f, 6.0f);
+        strip.setCompressorMakeupGainDb (c, 6.0f);
+        strip.setCompressorBypassed (c, !compressor);
+    }
+    strip.setLeftInputPanPercent (-100.0f);
+    strip.setRightInputPanPercent (100.0f);
 }
 } // namespace
 
-// One channel's four default bands, all active, run sample by sample as the signal chain does.
-static void eqFourBands (benchmark::State& state)
+// Both channels' four bands (the peer settings), one block at a time.
+static void stereoEq (benchmark::State& state)
 {
-    const auto defaults = EqBands::makeDefaultBands();
-    std::array<juce::IIRFilter, EqBands::bandsPerChannel> filters;
+    StereoEq eq;
+    const float hertz[] = { 30.0f, 120.0f, 1000.0f, 8000.0f };
+    const int types[] = { EqBands::highPass, EqBands::lowShelf, EqBands::peak, EqBands::highShelf };
+    for (int c = 0; c < 2; ++c)
+        for (int b = 0; b < 4; ++b)
+            eq.setCoefficients (c, b, EqBandDesign::makeAudioCoefficients (types[b], hertz[b], 0.8f, 3.0f, sampleRate));
 
-    for (size_t band = 0; band < filters.size(); ++band)
-        filters[band].setCoefficients (EqBandDesign::makeAudioCoefficients (
-            defaults[band].type, defaults[band].frequency, defaults[band].q, 6.0f, sampleRate));
-
-    const auto input = makeStereoBlock();
-    juce::AudioBuffer<float> block (1, blockSize);
-
-    for (auto _ : state)
-    {
-        block.copyFrom (0, 0, input, 0, 0, blockSize);
-        auto* samples = block.getWritePointer (0);
-
-        for (int i = 0; i < blockSize; ++i)
-        {
-            float sample = samples[i];
-
-            for (auto& filter : filters)
-                sample = filter.processSingleSampleRaw (sample);
-
-            samples[i] = sample;
-        }
-
-        benchmark::DoNotOptimize (samples);
-        benchmark::ClobberMemory();
-    }
-
-    reportNanosecondsPerSample (state, blockSize);
-}
-BENCHMARK (eqFourBands);
-
-// One compressor working hard (soft knee, makeup and mix handed in per sample, as the chain does).
-static void compressor (benchmark::State& state)
-{
-    Compressor compressor;
-    compressor.prepare (sampleRate, -30.0f, 4.0f, 10.0f, 100.0f, 6.0f, 2.0f, 0.8f);
-
-    const auto input = makeStereoBlock();
-    juce::AudioBuffer<float> block (1, blockSize);
-
-    for (auto _ : state)
-    {
-        block.copyFrom (0, 0, input, 0, 0, blockSize);
-        auto* samples = block.getWritePointer (0);
-
-        for (int i = 0; i < blockSize; ++i)
-        {
-            compressor.setMakeupGain (2.0f);
-            compressor.setMix (0.8f);
-            compressor.processSample (samples[i]);
-        }
-
-        benchmark::DoNotOptimize (samples);
-        benchmark::ClobberMemory();
-    }
-
-    reportNanosecondsPerSample (state, blockSize);
-}
-BENCHMARK (compressor);
-
-// One saturator on one channel of a stereo block; the argument is the oversampling factor.
-static void saturator (benchmark::State& state)
-{
-    const auto factor = static_cast<int> (state.range (0));
-    Saturator saturator;
-    saturator.prepare (blockSize, factor, sampleRate, 5.0f);
-
-    const auto input = makeStereoBlock();
-    juce::AudioBuffer<float> block (2, blockSize);
+    const StereoEq::Running running{ { { true, true, true, true }, { true, true, true, true } } };
+    const auto input = makeProgramme (hostBlock);
+    juce::AudioBuffer<float> block (2, hostBlock);
 
     for (auto _ : state)
     {
         block.makeCopyOf (input, true);
-        saturator.process (block, 0);
+        eq.process (block.getWritePointer (0), block.getWritePointer (1), hostBlock, running);
+        benchmark::DoNotOptimize (block.getReadPointer (0));
+        benchmark::ClobberMemory();
+    }
+
+    reportPerFrame (state, hostBlock);
+}
+BENCHMARK (stereoEq);
+
+// Both compressors working hard (soft knee, makeup, mix), one control interval at a time.
+static void compressorPair (benchmark::State& state)
+{
+    Compressor first, second;
+    for (auto* c : { &first, &second })
+        c->prepare (sampleRate, -30.0f, 4.0f, 10.0f, 100.0f, 6.0f, 2.0f, 0.8f);
+
+    constexpr int interval = 56;
+    const auto input = makeProgramme (hostBlock);
+    juce::AudioBuffer<float> block (2, hostBlock);
+    std::vector<float> envelopes (2 * interval);
+    const float makeup[2] = { 2.0f, 2.0f }, mix[2] = { 0.8f, 0.8f };
+    const bool running[2] = { true, true };
+
+    for (auto _ : state)
+    {
+        block.makeCopyOf (input, true);
+        for (int start = 0; start < hostBlock; start += interval)
+        {
+            const auto n = juce::jmin (interval, hostBlock - start);
+            Compressor::processPair (first, block.getWritePointer (0, start), second, block.getWritePointer (1, start),
+                                     n, makeup, mix, running, envelopes.data());
+        }
+        benchmark::DoNotOptimize (block.getReadPointer (0));
+        benchmark::ClobberMemory();
+    }
+
+    reportPerFrame (state, hostBlock);
+}
+BENCHMARK (compressorPair);
+
+// Both channels' drive stage; the argument is the oversampling factor.
+static void driveStage (benchmark::State& state)
+{
+    const auto factor = static_cast<int> (state.range (0));
+    Saturator mid, side;
+    mid.prepare (hostBlock, factor, sampleRate, 5.0f);
+    side.prepare (hostBlock, factor, sampleRate, 5.0f);
+
+    const auto input = makeProgramme (hostBlock);
+    juce::AudioBuffer<float> block (4, hostBlock);
+
+    for (auto _ : state)
+    {
+        for (int c = 0; c < 4; ++c)
+            block.copyFrom (c, 0, input, c % 2, 0, hostBlock);
+
+        mid.switchToRequestedFactor();
+        side.switchToRequestedFactor();
+        if (factor == 1)
+        {
+            Saturator::processPairAtBaseRate (mid, block.getWritePointer (0), side, block.getWritePointer (1),
+                                              hostBlock);
+        }
+        else
+        {
+            // Two passes of four channels: both processing channels and the channel bypass's
+            // dry copies.
+            mid.process (block, 0);
+            side.process (block, 1);
+        }
         benchmark::DoNotOptimize (block.getReadPointer (0));
         benchmark::ClobberMemory();
     }
 
     state.SetLabel (std::to_string (factor) + "x");
-    reportNanosecondsPerSample (state, blockSize);
+    reportPerFrame (state, hostBlock);
 }
-BENCHMARK (saturator)->Arg (1)->Arg (2)->Arg (4)->Arg (8)->Arg (16);
+BENCHMARK (driveStage)->Arg (1)->Arg (2)->Arg (4)->Arg (8)->Arg (16);
+
+// The whole strip: 0 every section bypassed (the drive stage stays), 1 the EQ alone, 2 the
+// compressor alone, 3 both (the peer settings, drive at 1x).
+static void stereoStrip (benchmark::State& state)
+{
+    const auto configuration = static_cast<int> (state.range (0));
+    StereoStrip strip;
+    configurePeerSettings (strip, configuration == 1 || configuration == 3, configuration >= 2);
+    strip.prepare (sampleRate, hostBlock);
+
+    const auto input = makeProgramme (hostBlock);
+    juce::AudioBuffer<float> block (2, hostBlock);
+    StereoStrip::Levels levels;
+
+    for (auto _ : state)
+    {
+        block.makeCopyOf (input, true);
+        strip.process (block.getArrayOfWritePointers(), 2, hostBlock, false, levels);
+        benchmark::DoNotOptimize (block.getReadPointer (0));
+        benchmark::ClobberMemory();
+    }
+
+    const char* const labels[] = { "every section bypassed", "EQ alone", "compressor alone", "EQ and compressor" };
+    state.SetLabel (labels[configuration]);
+    reportPerFrame (state, hostBlock);
+}
+BENCHMARK (stereoStrip)->DenseRange (0, 3);
