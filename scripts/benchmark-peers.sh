@@ -80,10 +80,13 @@ calf_compressor="threshold=$(gain -24) ratio=4 attack=10 release=100 knee=$(gain
 # ZamEQ2 has no high pass: its second peak stands in at 30 Hz. Q 1 is 1.39 octaves.
 zam_eq="boostl=3 fl=120 boost1=-4 f1=1000 bw1=1.39 boost2=-1 f2=30 bw2=1 boosth=2 fh=8000"
 zam_compressor="att=10 rel=100 kn=6 rat=4 thr=-24 mak=6"
+# LSP's stereo limiter, the oversampled processor to compare our drive stage with: at 1x, and at
+# its 8x ("Full x8 (2L)"), working 6 dB down.
+lsp_limiter="th=$(gain -6) boost=0 dith=0"
 x42_eq="HighPass=1 HPfreq=30 HPQ=0.7 LowPass=0 LSsec=1 LSfreq=120 LSgain=3 sec1=0 sec2=0"
 x42_eq="$x42_eq sec3=1 freq3=1000 gain3=-4 q3=1 sec4=0 HSsec=1 HSfreq=8000 HSgain=2"
 
-# name|group|uri|settings; group is eq, compressor, strip or saturator.
+# name|group|uri|settings; group is eq, compressor, strip, saturator or limiter.
 configurations="ours-eq|eq|ours|$our_base $our_eq $no_compressor
 lsp-eq|eq|http://lsp-plug.in/plugins/lv2/para_equalizer_x16_ms|$lsp_eq
 calf-eq|eq|http://calf.sourceforge.net/plugins/Equalizer8Band|$calf_eq
@@ -96,7 +99,9 @@ zam-compressor|compressor|urn:zamaudio:ZamCompX2|$zam_compressor
 ours-strip|strip|ours|$our_base $our_eq $our_compressor
 ours-bypassed|strip|ours|$our_base $no_eq $no_compressor
 ours-saturator-1x|saturator|ours|$our_base $no_eq $no_compressor $drive
-ours-saturator-16x|saturator|ours|paramMode=1 paramOversampling=4 $no_eq $no_compressor $drive"
+ours-saturator-16x|saturator|ours|paramMode=1 paramOversampling=4 $no_eq $no_compressor $drive
+lsp-limiter-1x|limiter|http://lsp-plug.in/plugins/lv2/limiter_stereo|$lsp_limiter ovs=0
+lsp-limiter-8x|limiter|http://lsp-plug.in/plugins/lv2/limiter_stereo|$lsp_limiter ovs=19"
 
 run_once() {
     name=$1 uri=$2 settings=$3
@@ -157,8 +162,12 @@ row "LSP Compressor MidSide" lsp-compressor ours-compressor
 row "Calf Compressor" calf-compressor ours-compressor
 row "ZamCompX2" zam-compressor ours-compressor
 row "**Mox Duovex, whole strip** (EQ, compressor, drive at 1x)" ours-strip ""
-row "cheapest peer EQ + compressor ($(echo "$cheapest_eq" | cut -d' ' -f1) + $(echo "$cheapest_compressor" | cut -d' ' -f1))" \
+row "cheapest peer EQ + compressor ($(echo "$cheapest_eq" | cut -d' ' -f1) + $(echo "$cheapest_compressor" | cut -d' ' -f1)), against the whole strip" \
     peer-sum ours-strip
-row "Mox Duovex, every section bypassed (the chain's fixed cost)" ours-bypassed ""
+row "the same pair, against every section of ours bypassed (the chain's fixed cost)" peer-sum ours-bypassed
+row "LSP Limiter Stereo at 1x, against our saturator alone at 1x (drive 5)" lsp-limiter-1x ours-saturator-1x
+row "LSP Limiter Stereo at 8x (Full x8 2L), against our saturator alone at 16x (drive 5)" lsp-limiter-8x \
+    ours-saturator-16x
+row "Mox Duovex, every section bypassed" ours-bypassed ""
 row "Mox Duovex, saturator alone at 1x (drive 5)" ours-saturator-1x ""
 row "Mox Duovex, saturator alone at 16x (drive 5)" ours-saturator-16x ""

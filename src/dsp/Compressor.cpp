@@ -139,13 +139,11 @@ void Compressor::processPair (Compressor& first, float* channel0, Compressor& se
     float* const outputs[2] = { running[0] ? channel0 : discard, running[1] ? channel1 : discard };
     const float envelopesBefore[2] = { first.detector.getEnvelope(), second.detector.getEnvelope() };
 
-    // The detectors side by side, their envelopes interleaved: sample i of channel c at 2 i + c.
-    EnvelopeDetector::processEnvelopes (first.detector, inputs[0], second.detector, inputs[1], scratch, numSamples);
+    detectAndApply (first, second, inputs, outputs, scratch, numSamples, makeupGains, mixes);
+
     for (int c = 0; c < 2; ++c)
         if (!running[c])
             compressors[c]->detector.setEnvelope (envelopesBefore[c]);
-
-    applyGains (first, second, inputs, outputs, scratch, numSamples, makeupGains, mixes);
 
     // What the meters show: the last sample's level and gain.
     for (int c = 0; c < 2; ++c)
@@ -173,93 +171,109 @@ float Compressor::gainFor (float envelope, float makeupFactor, float mixAmount, 
     return (1.0f - mixAmount) * sample + mixAmount * sample * gain * makeupFactor;
 }
 
-void Compressor::applyGains (const Compressor& first, const Compressor& second, const float* const (&inputs)[2],
-                             float* const (&outputs)[2], const float* envelopes, int numSamples,
-                             const float (&makeupGains)[2], const float (&mixes)[2]) noexcept
+void Compressor::detectAndApply (Compressor& first, Compressor& second, const float* const (&inputs)[2],
+                                 float* const (&outputs)[2], float* envelopes, int numSamples,
+                                 const float (&makeupGains)[2], const float (&mixes)[2]) noexcept
 {
     int i = 0;
 
 #if MOXDUOVEX_SSE_REGISTERS
-    // Two frames per register, the lanes alternating between the channels: [0, 1, 0, 1].
+    // Two frames per register, the lanes alternating between the channels: [0, 1, 0, 1]. The
+    // detectors step one frame at a time in lanes 0 and 1; the gain computer then takes both
+    // frames at once, and its work overlaps the detectors' next steps.
     const auto& a = first.publishedSettings.current();
     const auto& b = second.publishedSettings.current();
     const auto lanes = [] (float forFirst, float forSecond)
     { return _mm_setr_ps (forFirst, forSecond, forFirst, forSecond); };
 
-    // The gain computer of computeGainDb, lane by lane.
-    const auto threshold = lanes (a.thresholdDb, b.thresholdDb);
-    const auto slope = lanes (1.0f - 1.0f / a.ratio, 1.0f - 1.0f / b.ratio);
-    const auto halfKnee = lanes (a.kneeWidthDb * 0.5f, b.kneeWidthDb * 0.5f);
+    const auto attack = lanes (first.detector.getAttackCoefficient(), second.detector.getAttackCoefficient());
+    const auto release = lanes (first.detector.getReleaseCoefficient(), second.detector.getReleaseCoefficient());
+    const auto bound = _mm_set1_ps (EnvelopeDetector::denormalBound);
+    const auto ceiling = _mm_set1_ps (EnvelopeDetector::envelopeCeiling);
+    const auto signBit = _mm_set1_ps (-0.0f);
+    auto envelope = lanes (first.detector.getEnvelope(), second.detector.getEnvelope());
+
+    // The detector's step of processSample, lane by lane.
+    const auto detect = [&] (__m128 previous, __m128 magnitude)
+    {
+        const auto rising = _mm_cmpgt_ps (magnitude, previous);
+        const auto coefficient = _mm_or_ps (_mm_and_ps (rising, attack), _mm_andnot_ps (rising, release));
+        const auto next = _mm_add_ps (_mm_mul_ps (coefficient, _mm_sub_ps (previous, magnitude)), magnitude);
+        // Denormal, negative and NaN envelopes restart from 0; the ceiling as in processSample.
+        return _mm_min_ps (_mm_and_ps (next, _mm_cmpge_ps (next, bound)), ceiling);
+    };
+
+    // The gain computer of computeGainDb, lane by lane, worked in base-2 logarithms: a level of L dB
+    // is log2 (envelope) = L / 6.0206, and a gain of G dB is 2^(G / 6.0206). Above the knee the
+    // exponent is -slope (l - t); inside it -slope 6.0206 (l - t + w/2)^2 / (2 w) (t and w the
+    // threshold and the knee width in the same units); below it 0, so 2^0 = 1 exactly. Silence
+    // (an envelope of 0) reads far below every knee.
+    constexpr float decibelsPerOctave = 6.02059991f;
+    const auto slopeOf = [] (const Settings& settings) { return 1.0f - 1.0f / settings.ratio; };
+    const auto kneeFactorOf = [&] (const Settings& settings) {
+        return settings.kneeWidthDb > 0.0f ? slopeOf (settings) * decibelsPerOctave / (2.0f * settings.kneeWidthDb)
+                                           : 0.0f;
+    };
+    const auto threshold = lanes (a.thresholdDb / decibelsPerOctave, b.thresholdDb / decibelsPerOctave);
+    const auto slope = lanes (slopeOf (a), slopeOf (b));
+    const auto halfKnee = lanes (a.kneeWidthDb * 0.5f / decibelsPerOctave, b.kneeWidthDb * 0.5f / decibelsPerOctave);
     const auto minusHalfKnee = _mm_sub_ps (_mm_setzero_ps(), halfKnee);
-    const auto overTwiceKnee =
-        lanes (0.5f / juce::jmax (a.kneeWidthDb, 1.0e-6f), 0.5f / juce::jmax (b.kneeWidthDb, 1.0e-6f));
+    const auto kneeFactor = lanes (kneeFactorOf (a), kneeFactorOf (b));
     const auto kneeStart = lanes (first.kneeStartEnvelope, second.kneeStartEnvelope);
     const auto dry = lanes (1.0f - mixes[0], 1.0f - mixes[1]);
     const auto wet = lanes (mixes[0], mixes[1]);
     const auto makeup = lanes (makeupGains[0], makeupGains[1]);
     const auto zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f);
-    const auto floor = _mm_set1_ps (EnvelopeDetector::levelFloorDb);
 
-    const auto gainOf = [&] (__m128 envelope)
+    const auto gainOf = [&] (__m128 envelopes4)
     {
-        if (_mm_movemask_ps (_mm_cmpgt_ps (envelope, kneeStart)) == 0)
+        if (_mm_movemask_ps (_mm_cmpgt_ps (envelopes4, kneeStart)) == 0)
             return one;
 
-        // 20 log10 (envelope) = log2 (envelope) 20 log10 (2); silence reads the floor.
-        const auto silent = _mm_cmpeq_ps (envelope, zero);
-        const auto logarithm =
-            _mm_mul_ps (SimdSupport::log2 (SimdSupport::Lanes::fromNative (envelope)).value, _mm_set1_ps (6.02059991f));
-        const auto level = _mm_or_ps (_mm_and_ps (silent, floor), _mm_andnot_ps (silent, logarithm));
-        const auto overshoot = _mm_sub_ps (level, threshold);
+        const auto overshoot =
+            _mm_sub_ps (SimdSupport::log2 (SimdSupport::Lanes::fromNative (envelopes4)).value, threshold);
         const auto intoKnee = _mm_add_ps (overshoot, halfKnee);
-        const auto inKnee =
-            _mm_sub_ps (zero, _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (slope, intoKnee), intoKnee), overTwiceKnee));
-        const auto aboveKnee = _mm_sub_ps (zero, _mm_mul_ps (overshoot, slope));
+        const auto inKnee = _mm_sub_ps (zero, _mm_mul_ps (_mm_mul_ps (kneeFactor, intoKnee), intoKnee));
+        const auto aboveKnee = _mm_sub_ps (zero, _mm_mul_ps (slope, overshoot));
         const auto insideKnee = _mm_cmplt_ps (overshoot, halfKnee);
-        auto gainDb = _mm_or_ps (_mm_and_ps (insideKnee, inKnee), _mm_andnot_ps (insideKnee, aboveKnee));
-        gainDb = _mm_and_ps (gainDb, _mm_cmpgt_ps (overshoot, minusHalfKnee));
-        // 10^(dB / 20) = 2^(dB log2 (10) / 20).
-        const auto power =
-            SimdSupport::exp2 (SimdSupport::Lanes::fromNative (_mm_mul_ps (gainDb, _mm_set1_ps (0.166096404f)))).value;
-        const auto unity = _mm_cmpeq_ps (gainDb, zero);
-        return _mm_or_ps (_mm_and_ps (unity, one), _mm_andnot_ps (unity, power));
+        const auto exponent =
+            _mm_and_ps (_mm_or_ps (_mm_and_ps (insideKnee, inKnee), _mm_andnot_ps (insideKnee, aboveKnee)),
+                        _mm_cmpgt_ps (overshoot, minusHalfKnee));
+        return SimdSupport::exp2 (SimdSupport::Lanes::fromNative (exponent)).value;
     };
-
-    // [x0 (i), x1 (i), x0 (i + 1), x1 (i + 1)], and back out by channel.
-    const auto load = [&] (int index)
-    {
-        return _mm_unpacklo_ps (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (inputs[0] + index))),
-                                _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (inputs[1] + index))));
-    };
-    const auto store = [&] (__m128 y, int index)
-    {
-        const auto byChannel = _mm_shuffle_ps (y, y, _MM_SHUFFLE (3, 1, 2, 0));
-        _mm_storel_pi (reinterpret_cast<__m64*> (outputs[0] + index), byChannel);
-        _mm_storeh_pi (reinterpret_cast<__m64*> (outputs[1] + index), byChannel);
-    };
-    const auto apply = [&] (__m128 x, __m128 gain)
-    { return _mm_add_ps (_mm_mul_ps (dry, x), _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (wet, x), gain), makeup)); };
-
-    // Four frames at a time: two registers whose work does not wait on each other.
-    for (; i + 4 <= numSamples; i += 4)
-    {
-        const auto gainA = gainOf (_mm_loadu_ps (envelopes + 2 * i));
-        const auto gainB = gainOf (_mm_loadu_ps (envelopes + 2 * i + 4));
-        const auto xA = load (i), xB = load (i + 2);
-        store (apply (xA, gainA), i);
-        store (apply (xB, gainB), i + 2);
-    }
 
     for (; i + 2 <= numSamples; i += 2)
     {
-        const auto x = load (i);
-        store (apply (x, gainOf (_mm_loadu_ps (envelopes + 2 * i))), i);
+        // [x0 (i), x1 (i), x0 (i + 1), x1 (i + 1)], and back out by channel.
+        const auto x = _mm_unpacklo_ps (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (inputs[0] + i))),
+                                        _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (inputs[1] + i))));
+        const auto magnitude = _mm_andnot_ps (signBit, x);
+        const auto firstFrame = detect (envelope, magnitude);
+        envelope = detect (firstFrame, _mm_movehl_ps (magnitude, magnitude));
+        const auto both = _mm_movelh_ps (firstFrame, envelope);
+        _mm_storeu_ps (envelopes + 2 * i, both);
+
+        const auto gain = gainOf (both);
+        const auto y = _mm_add_ps (_mm_mul_ps (dry, x), _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (wet, x), gain), makeup));
+        const auto byChannel = _mm_shuffle_ps (y, y, _MM_SHUFFLE (3, 1, 2, 0));
+        _mm_storel_pi (reinterpret_cast<__m64*> (outputs[0] + i), byChannel);
+        _mm_storeh_pi (reinterpret_cast<__m64*> (outputs[1] + i), byChannel);
     }
+
+    alignas (16) float last[4];
+    _mm_store_ps (last, envelope);
+    first.detector.setEnvelope (last[0]);
+    second.detector.setEnvelope (last[1]);
 #endif
 
+    // What is left (everything, without SSE), one frame at a time with the exact steps.
     for (; i < numSamples; ++i)
     {
         const auto x0 = inputs[0][i], x1 = inputs[1][i];
+        first.detector.processSample (x0);
+        second.detector.processSample (x1);
+        envelopes[2 * i] = first.detector.getEnvelope();
+        envelopes[2 * i + 1] = second.detector.getEnvelope();
         outputs[0][i] = first.gainFor (envelopes[2 * i], makeupGains[0], mixes[0], x0);
         outputs[1][i] = second.gainFor (envelopes[2 * i + 1], makeupGains[1], mixes[1], x1);
     }

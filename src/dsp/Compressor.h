@@ -68,11 +68,11 @@ private:
     static Settings sanitised (Settings settings) noexcept;
     void applyNewSettings() noexcept;
     void takeNewSettings() noexcept;
-    // From the interleaved envelopes of both: the gains, applied to the inputs with the given
-    // makeup and mix, into the outputs.
-    static void applyGains (const Compressor& first, const Compressor& second, const float* const (&inputs)[2],
-                            float* const (&outputs)[2], const float* envelopes, int numSamples,
-                            const float (&makeupGains)[2], const float (&mixes)[2]) noexcept;
+    // Both detectors over the inputs (their envelopes interleaved into envelopes, sample i of the
+    // second at 2 i + 1) and the gains applied with the given makeup and mix, into the outputs.
+    static void detectAndApply (Compressor& first, Compressor& second, const float* const (&inputs)[2],
+                                float* const (&outputs)[2], float* envelopes, int numSamples,
+                                const float (&makeupGains)[2], const float (&mixes)[2]) noexcept;
     // One sample's output, the gain computed exactly.
     float gainFor (float envelope, float makeupFactor, float mixAmount, float sample) const noexcept;
 

@@ -6,6 +6,9 @@ class EnvelopeDetector
 {
 public:
     static constexpr float levelFloorDb = -96.0f;
+    // Below it a decaying envelope would turn denormal and slow every sample down on hosts that do
+    // not flush denormals: it drops to 0 instead.
+    static constexpr float denormalBound = 1.175494351e-38f;
     // Input and EQ gains can take the signal far above full scale before it reaches the detector,
     // and the compressor must keep working there. The ceiling (+96 dB, a factor of about 63096)
     // only keeps an infinite input from turning the level infinite.
@@ -25,10 +28,6 @@ public:
     // Advances the envelope by one sample and returns its level in dB (levelFloorDb for silence).
     float processSample (float input) noexcept;
 
-    // Two detectors at once, each in a lane of one register, the same steps as processSample: the
-    // envelopes after each of numSamples samples, interleaved (sample i of the second at 2 i + 1).
-    static void processEnvelopes (EnvelopeDetector& first, const float* input0, EnvelopeDetector& second,
-                                  const float* input1, float* envelopes, int numSamples) noexcept;
     void setEnvelope (float value) noexcept { envelope = value; }
 
     // The level in dB of an envelope value, as processSample reports it.

@@ -63,6 +63,7 @@ void Saturator::prepare (int newMaximumBlockSize, int factor, double newSampleRa
     for (auto& oversampler : oversamplers)
         oversampler->prepare (maximumBlockSize);
     shapedLane.assign ((size_t)juce::jmax (1, maximumBlockSize) * (size_t)maximumFactor, 0.0f);
+    pairScratch.assign (4 * (size_t)pairStretch, 0.0f);
 }
 
 void Saturator::setDrive (float newDrive) noexcept { drive = newDrive > minimumDrive ? newDrive : minimumDrive; }
@@ -192,12 +193,13 @@ void Saturator::processPairAtBaseRate (Saturator& first, float* channel0, Satura
                                        int numSamples) noexcept
 {
     using SimdSupport::Lanes;
-    using Pair = juce::dsp::SIMDRegister<double>;
+    using Pair = SimdSupport::Pair;
     jassert (first.currentFactor == 1 && second.currentFactor == 1);
 
-    const auto lanesOf = [] (float a, float b)
+    // Lanes [first, second, first, second] of four values; the pair of doubles of two.
+    const auto lanesOf = [] (float a, float b, float c, float d)
     {
-        alignas (sizeof (Lanes)) float lanes[Lanes::size()] = { a, b };
+        alignas (sizeof (Lanes)) float lanes[Lanes::size()] = { a, b, c, d };
         return Lanes::fromRawArray (lanes);
     };
     const auto pairOf = [] (double a, double b)
@@ -206,73 +208,140 @@ void Saturator::processPairAtBaseRate (Saturator& first, float* channel0, Satura
         return Pair::fromRawArray (lanes);
     };
 
-    Lanes pre[5], de[5];
+    // The two emphasis filters share a register: lanes 0 and 1 pre-emphasise a stretch of both
+    // channels while lanes 2 and 3 de-emphasise the stretch before it, shaped in between. Their
+    // loops then cost one filter's, and with the low shelf's they all overlap.
+    auto& p1 = first.preEmphasis;
+    auto& p2 = second.preEmphasis;
+    auto& d1 = first.deEmphasis;
+    auto& d2 = second.deEmphasis;
+    Lanes emphasis[5];
     Pair shelf[5];
     for (int i = 0; i < 5; ++i)
     {
-        pre[i] = lanesOf (first.preEmphasis.c[i], second.preEmphasis.c[i]);
-        de[i] = lanesOf (first.deEmphasis.c[i], second.deEmphasis.c[i]);
+        emphasis[i] = lanesOf (p1.c[i], p2.c[i], d1.c[i], d2.c[i]);
         shelf[i] = pairOf (first.lowShelf.c[i], second.lowShelf.c[i]);
     }
 
-    auto preV1 = lanesOf (first.preEmphasis.v1, second.preEmphasis.v1);
-    auto preV2 = lanesOf (first.preEmphasis.v2, second.preEmphasis.v2);
-    auto deV1 = lanesOf (first.deEmphasis.v1, second.deEmphasis.v1);
-    auto deV2 = lanesOf (first.deEmphasis.v2, second.deEmphasis.v2);
+    auto v1 = lanesOf (p1.v1, p2.v1, d1.v1, d2.v1);
+    auto v2 = lanesOf (p1.v2, p2.v2, d1.v2, d2.v2);
     auto shelfV1 = pairOf (first.lowShelf.v1, second.lowShelf.v1);
     auto shelfV2 = pairOf (first.lowShelf.v2, second.lowShelf.v2);
 
-    // The shaper's terms per lane, as shapeBlock works them out.
-    const auto drives = lanesOf (first.drive, second.drive);
-    const auto normalisers = lanesOf (juce::dsp::FastMathApproximations::tanh (first.drive),
-                                      juce::dsp::FastMathApproximations::tanh (second.drive));
-    const auto compensations = lanesOf (1.0f - juce::jmin (0.66f, first.drive / 5.0f * 0.66f),
-                                        1.0f - juce::jmin (0.66f, second.drive / 5.0f * 0.66f));
+    // The shaper's terms per lane, as shapeBlock works them out; (P (u) / P (d)) (1 - c) as P's
+    // numerator times (1 - c) / P (d), over its denominator: one division instead of two.
+    const auto drives = lanesOf (first.drive, second.drive, first.drive, second.drive);
+    const auto normaliser1 = juce::dsp::FastMathApproximations::tanh (first.drive);
+    const auto normaliser2 = juce::dsp::FastMathApproximations::tanh (second.drive);
+    const auto compensation1 = 1.0f - juce::jmin (0.66f, first.drive / 5.0f * 0.66f);
+    const auto compensation2 = 1.0f - juce::jmin (0.66f, second.drive / 5.0f * 0.66f);
+    const auto scales = SimdSupport::divide (lanesOf (compensation1, compensation2, compensation1, compensation2),
+                                             lanesOf (normaliser1, normaliser2, normaliser1, normaliser2));
     const auto lowest = Lanes::expand (-maximumShaperArgument), highest = Lanes::expand (maximumShaperArgument);
 
-    // (P (u) / P (d)) (1 - c) as P's numerator times (1 - c) / P (d), over its denominator: one
-    // division instead of two.
-    const auto scales = SimdSupport::divide (compensations, normalisers);
+    constexpr int stretch = pairStretch;
+    auto* emphasised = first.pairScratch.data();           // this stretch, pre-emphasised
+    auto* shaped = first.pairScratch.data() + 2 * stretch; // the stretch before, shaped
 
-    for (int i = 0; i < numSamples; ++i)
+    // One stretch of the shared register: pre-emphasis of the samples from `at` in lanes 0 and 1,
+    // de-emphasis and low shelf of the shaped samples from `from`, ending up at `back`, in lanes 2
+    // and 3. Idle pre-emphasis lanes read from `back`, which is inside the block.
+    const auto run = [&] (int at, int back, const float* from, int length, bool pre, bool deEmphasise)
     {
-        const auto x = SimdSupport::loadPair (channel0, channel1, i);
+        for (int k = 0; k < length; ++k)
+        {
+            const auto x = SimdSupport::loadPairAndInterleaved (channel0, channel1, at + k, from + 2 * k);
+            const auto y = emphasis[0] * x + v1;
+            v1 = (emphasis[1] * x + v2) - emphasis[3] * y;
+            v2 = emphasis[2] * x - emphasis[4] * y;
 
-        // The framework's steps, with the state's own term added first: the loop-carried path is
-        // then one multiply and two additions instead of one and three.
-        const auto emphasised = pre[0] * x + preV1;
-        preV1 = (pre[1] * x + preV2) - pre[3] * emphasised;
-        preV2 = pre[2] * x - pre[4] * emphasised;
+            if (pre)
+                SimdSupport::storeInterleaved (y, emphasised + 2 * k);
 
-        const auto u = Lanes::min (highest, Lanes::max (lowest, drives * emphasised));
-        const auto u2 = u * u;
-        const auto numerator =
-            u * (Lanes::expand (135135.0f) + u2 * (Lanes::expand (17325.0f) + u2 * (Lanes::expand (378.0f) + u2)));
-        const auto denominator =
-            Lanes::expand (135135.0f) +
-            u2 * (Lanes::expand (62370.0f) + u2 * (Lanes::expand (3150.0f) + Lanes::expand (28.0f) * u2));
-        const auto shaped = SimdSupport::divide (numerator * scales, denominator);
+            if (deEmphasise)
+            {
+                const auto in = SimdSupport::widenUpper (y);
+                const auto shelved = shelf[0] * in + shelfV1;
+                shelfV1 = (shelf[1] * in + shelfV2) - shelf[3] * shelved;
+                shelfV2 = shelf[2] * in - shelf[4] * shelved;
+                SimdSupport::storePair (SimdSupport::narrow (shelved), channel0, channel1, back + k);
+            }
+        }
+    };
 
-        const auto restored = de[0] * shaped + deV1;
-        deV1 = (de[1] * shaped + deV2) - de[3] * restored;
-        deV2 = de[2] * shaped - de[4] * restored;
+    // Shapes the pre-emphasised stretch into `shaped`, two samples of both channels per register.
+    const auto shape = [&] (int length)
+    {
+        for (int k = 0; k < 2 * length; k += (int)Lanes::size())
+        {
+            const auto u = Lanes::min (highest, Lanes::max (lowest, drives * SimdSupport::load (emphasised + k)));
+            const auto u2 = u * u;
+            const auto numerator =
+                u * (Lanes::expand (135135.0f) + u2 * (Lanes::expand (17325.0f) + u2 * (Lanes::expand (378.0f) + u2)));
+            const auto denominator =
+                Lanes::expand (135135.0f) +
+                u2 * (Lanes::expand (62370.0f) + u2 * (Lanes::expand (3150.0f) + Lanes::expand (28.0f) * u2));
+            SimdSupport::store (SimdSupport::divide (numerator * scales, denominator), shaped + k);
+        }
+    };
 
-        const auto in = SimdSupport::widen (restored);
-        const auto shelved = shelf[0] * in + shelfV1;
-        shelfV1 = (shelf[1] * in + shelfV2) - shelf[3] * shelved;
-        shelfV2 = shelf[2] * in - shelf[4] * shelved;
+    // The lanes of a filter with nothing to do stand still: an identity at rest passes its input
+    // and keeps a zero state, and its own state is put back afterwards.
+    const auto idle = [&] (size_t fromLane, const auto& body)
+    {
+        Lanes saved[7] = { emphasis[0], emphasis[1], emphasis[2], emphasis[3], emphasis[4], v1, v2 };
+        const float identity[5] = { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f };
+        for (size_t lane = fromLane; lane < fromLane + 2; ++lane)
+        {
+            for (int i = 0; i < 5; ++i)
+                emphasis[i].set (lane, identity[i]);
+            v1.set (lane, 0.0f);
+            v2.set (lane, 0.0f);
+        }
+        body();
+        for (int i = 0; i < 5; ++i)
+            emphasis[i] = saved[i];
+        for (size_t lane = fromLane; lane < fromLane + 2; ++lane)
+        {
+            v1.set (lane, saved[5].get (lane));
+            v2.set (lane, saved[6].get (lane));
+        }
+    };
 
-        SimdSupport::storePair (SimdSupport::narrow (shelved), channel0, channel1, i);
+    // The first stretch is only pre-emphasised; every later one is pre-emphasised while the one
+    // before is de-emphasised; the last one is only de-emphasised.
+    std::fill (shaped, shaped + 2 * stretch, 0.0f);
+    int previous = 0, previousLength = juce::jmin (stretch, numSamples);
+    idle (2, [&] { run (0, 0, shaped, previousLength, true, false); });
+    shape (previousLength);
+
+    for (int at = previousLength; at < numSamples; at += stretch)
+    {
+        // Only the last stretch can be shorter than the one before it; the rest of that one is
+        // de-emphasised on its own.
+        const auto length = juce::jmin (stretch, numSamples - at);
+        run (at, previous, shaped, length, true, true);
+        if (length < previousLength)
+            idle (0,
+                  [&] {
+                      run (previous + length, previous + length, shaped + 2 * length, previousLength - length, false,
+                           true);
+                  });
+        shape (length);
+        previous = at;
+        previousLength = length;
     }
+
+    idle (0, [&] { run (previous, previous, shaped, previousLength, false, true); });
 
     Saturator* const saturators[2] = { &first, &second };
     for (size_t lane = 0; lane < 2; ++lane)
     {
         auto& s = *saturators[lane];
-        s.preEmphasis.v1 = preV1.get (lane);
-        s.preEmphasis.v2 = preV2.get (lane);
-        s.deEmphasis.v1 = deV1.get (lane);
-        s.deEmphasis.v2 = deV2.get (lane);
+        s.preEmphasis.v1 = v1.get (lane);
+        s.preEmphasis.v2 = v2.get (lane);
+        s.deEmphasis.v1 = v1.get (lane + 2);
+        s.deEmphasis.v2 = v2.get (lane + 2);
         s.lowShelf.v1 = shelfV1.get (lane);
         s.lowShelf.v2 = shelfV2.get (lane);
         for (auto* filter : { &s.preEmphasis, &s.deEmphasis })

@@ -99,6 +99,9 @@ private:
     std::array<std::unique_ptr<PolyphaseOversampler>, numOversamplers> oversamplers;
     // This saturator's lane of the oversampled signal, gathered so the shaper runs on it in a row.
     std::vector<float> shapedLane;
+    // Two stretches of both channels for processPairAtBaseRate.
+    static constexpr int pairStretch = 32;
+    std::vector<float> pairScratch;
 
     // Only prepare (never concurrent with process) and process touch these, so they need no lock.
     SinglePrecisionBiquad preEmphasis;

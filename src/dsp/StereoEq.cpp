@@ -46,8 +46,6 @@ void StereoEq::run (Section* const* sections, float* channel0, float* channel1, 
         v2[k] = sections[k]->v2;
     }
 
-    const auto above = Pair::expand (1.0e-8), below = Pair::expand (-1.0e-8);
-
     // Without a channel 1 its lane reads and writes a scratch sample.
     float scratch = 0.0f;
     float* const lane1 = channel1 != nullptr ? channel1 : &scratch;
@@ -59,8 +57,7 @@ void StereoEq::run (Section* const* sections, float* channel0, float* channel1, 
 
         for (size_t k = 0; k < count; ++k)
         {
-            auto out = c[k][0] * x + v1[k];
-            out = out & (Pair::lessThan (out, below) | Pair::greaterThan (out, above));
+            const auto out = c[k][0] * x + v1[k];
             // The state's own term first: the loop-carried path is one multiply and two additions.
             v1[k] = (c[k][1] * x + v2[k]) - c[k][3] * out;
             v2[k] = c[k][2] * x - c[k][4] * out;
@@ -70,10 +67,13 @@ void StereoEq::run (Section* const* sections, float* channel0, float* channel1, 
         SimdSupport::storePair (SimdSupport::narrow (x), channel0 + n, lane1 + n * step1, 0);
     }
 
+    // A state that has decayed below 1e-8 becomes exactly 0 at the end of the block, so a band
+    // left in silence comes to rest (and an identity band at rest is skipped).
+    const auto above = Pair::expand (1.0e-8), below = Pair::expand (-1.0e-8);
     for (size_t k = 0; k < count; ++k)
     {
-        sections[k]->v1 = v1[k];
-        sections[k]->v2 = v2[k];
+        sections[k]->v1 = v1[k] & (Pair::lessThan (v1[k], below) | Pair::greaterThan (v1[k], above));
+        sections[k]->v2 = v2[k] & (Pair::lessThan (v2[k], below) | Pair::greaterThan (v2[k], above));
     }
 }
 

@@ -9,7 +9,7 @@
 // the two lanes of one double-precision SIMD register, so the pair costs what one channel costs.
 // Every band is a second-order section with the framework's float design, in direct form II
 // transposed with double-precision state (low bands in float add rounding noise their poles
-// amplify), and snaps outputs up to 1e-8 to exactly 0.
+// amplify). States that have decayed below 1e-8 are set to exactly 0 at the end of each block.
 class StereoEq
 {
 public:

@@ -757,7 +757,6 @@ void StereoStrip::outputGainAndSolo (float* c0, float* c1, int start, int n, con
     for (int c = 0; c < 2; ++c)
     {
         auto* x = channels[c];
-        auto* solo = soloGains.getWritePointer (c, start);
         const auto which = (Crossfade)(channel0Solo + c);
 
         if (x == nullptr)
@@ -769,41 +768,29 @@ void StereoStrip::outputGainAndSolo (float* c0, float* c1, int start, int n, con
         if (values.outputGain[c] != 1.0f)
             juce::FloatVectorOperations::multiply (x, values.outputGain[c], n);
 
-        if (rampValues (which, solo, n))
+        // A moving solo gain is kept sample by sample: the channel bypass fades its dry copy with
+        // it. One at rest is one number for the stretch.
+        auto* solo = soloGains.getWritePointer (c, start);
+        soloMoving[(size_t)c] = rampValues (which, solo, n);
+        if (soloMoving[(size_t)c])
         {
             for (int i = 0; i < n; ++i)
                 if (solo[i] != 1.0f)
                     x[i] *= solo[i];
         }
-        else
+        else if (const auto gain = crossfades[(size_t)which].getCurrentValue(); gain != 1.0f)
         {
-            const auto gain = crossfades[(size_t)which].getCurrentValue();
-            juce::FloatVectorOperations::fill (solo, gain, n);
-            if (gain != 1.0f)
-                juce::FloatVectorOperations::multiply (x, gain, n);
+            juce::FloatVectorOperations::multiply (x, gain, n);
         }
     }
 
-    // The level taps before the pan: Mid and Side, scaled alike in both modes.
-    const auto* a = channels[0];
-    const auto* b = channels[1] != nullptr ? channels[1] : channels[0];
-    if (midSide || channels[1] == nullptr)
+    // On a stereo pair the level taps before the pan are taken with the pan, in the same pass.
+    if (channels[1] == nullptr)
     {
-        levels.mid = peakOf (a, n, levels.mid);
-        levels.side = peakOf (b, n, levels.side);
+        levels.mid = peakOf (channels[0], n, levels.mid);
+        levels.side = peakOf (channels[0], n, levels.side);
     }
-    else
-    {
-        auto* sum = work.getWritePointer (0);
-        auto* difference = work.getWritePointer (1);
-        for (int i = 0; i < n; ++i)
-        {
-            sum[i] = 0.5f * (a[i] + b[i]);
-            difference[i] = 0.5f * (a[i] - b[i]);
-        }
-        levels.mid = peakOf (sum, n, levels.mid);
-        levels.side = peakOf (difference, n, levels.side);
-    }
+    juce::ignoreUnused (midSide);
 }
 
 void StereoStrip::panBypassAndDecode (float* c0, float* c1, int start, int n, const TickValues& values, bool midSide,
@@ -811,65 +798,96 @@ void StereoStrip::panBypassAndDecode (float* c0, float* c1, int start, int n, co
 {
     auto* x0 = c0 + start;
     auto* x1 = c1 + start;
-    const auto* pre0 = pre.getReadPointer (0, start);
-    const auto* pre1 = pre.getReadPointer (1, start);
-    const auto* solo0 = soloGains.getReadPointer (0, start);
-    const auto* solo1 = soloGains.getReadPointer (1, start);
 
     const bool bypassAtRest = !crossfades[channel0Bypass].isSmoothing() && !crossfades[channel1Bypass].isSmoothing() &&
                               crossfades[channel0Bypass].getCurrentValue() == 0.0f &&
                               crossfades[channel1Bypass].getCurrentValue() == 0.0f;
 
+    using SimdSupport::Lanes;
+    constexpr auto width = (int)Lanes::size();
+    const auto l0 = values.toLeft[0], l1 = values.toLeft[1], r0 = values.toRight[0], r1 = values.toRight[1];
+    int i = 0;
+
     if (bypassAtRest)
     {
-        // Pan and decode: left = channel 0's share plus channel 1's; right the same with channel 1
+        // Level taps (Mid and Side, scaled alike in both modes), pan and decode, whole registers
+        // at a time: left = channel 0's share plus channel 1's; right the same with channel 1
         // subtracted in M-S mode (M - S) and added in L-R mode.
-        const auto l0 = values.toLeft[0], l1 = values.toLeft[1], r0 = values.toRight[0], r1 = values.toRight[1];
-        for (int i = 0; i < n; ++i)
+        const auto half = Lanes::expand (0.5f);
+        const auto left0 = Lanes::expand (l0), left1 = Lanes::expand (l1);
+        const auto right0 = Lanes::expand (r0), right1 = Lanes::expand (r1);
+        auto mids = Lanes::expand (levels.mid), sides = Lanes::expand (levels.side);
+        auto lefts = Lanes::expand (levels.left), rights = Lanes::expand (levels.right);
+
+        for (; i + width <= n; i += width)
         {
-            const auto a = x0[i], b = x1[i];
-            const auto c1Right = b * r1;
-            x0[i] = a * l0 + b * l1;
-            x1[i] = midSide ? a * r0 - c1Right : a * r0 + c1Right;
+            const auto a = SimdSupport::load (x0 + i), b = SimdSupport::load (x1 + i);
+            mids = Lanes::max (mids, midSide ? a : half * (a + b));
+            sides = Lanes::max (sides, midSide ? b : half * (a - b));
+
+            const auto left = a * left0 + b * left1;
+            const auto channel1Right = b * right1;
+            const auto right = midSide ? a * right0 - channel1Right : a * right0 + channel1Right;
+            lefts = Lanes::max (lefts, left);
+            rights = Lanes::max (rights, right);
+            SimdSupport::store (left, x0 + i);
+            SimdSupport::store (right, x1 + i);
+        }
+
+        for (size_t lane = 0; lane < Lanes::size(); ++lane)
+        {
+            levels.mid = juce::jmax (levels.mid, mids.get (lane));
+            levels.side = juce::jmax (levels.side, sides.get (lane));
+            levels.left = juce::jmax (levels.left, lefts.get (lane));
+            levels.right = juce::jmax (levels.right, rights.get (lane));
         }
     }
-    else
+
+    const auto* pre0 = pre.getReadPointer (0, start);
+    const auto* pre1 = pre.getReadPointer (1, start);
+    const auto* soloValues0 = soloGains.getReadPointer (0, start);
+    const auto* soloValues1 = soloGains.getReadPointer (1, start);
+    const auto soloAtRest0 = crossfades[channel0Solo].getCurrentValue();
+    const auto soloAtRest1 = crossfades[channel1Solo].getCurrentValue();
+
+    for (; i < n; ++i)
     {
-        for (int i = 0; i < n; ++i)
+        const auto a = x0[i], b = x1[i];
+        levels.mid = juce::jmax (levels.mid, midSide ? a : 0.5f * (a + b));
+        levels.side = juce::jmax (levels.side, midSide ? b : 0.5f * (a - b));
+
+        PanLaw::Contributions c{ a * l0, a * r0, b * l1, b * r1 };
+
+        // A channel's bypass crossfades its contributions to its dry copy, faded by the same solo
+        // gain, and does not move while the solo has the channel silent.
+        const auto solo0 = soloMoving[0] ? soloValues0[i] : soloAtRest0;
+        if (solo0 != 0.0f)
         {
-            PanLaw::Contributions c{ x0[i] * values.toLeft[0], x0[i] * values.toRight[0], x1[i] * values.toLeft[1],
-                                     x1[i] * values.toRight[1] };
-
-            // A channel's bypass crossfades its contributions to its dry copy, faded by the same
-            // solo gain, and does not move while the solo has the channel silent.
-            if (solo0[i] != 0.0f)
+            if (const auto v = crossfades[channel0Bypass].getNextValue(); v != 0.0f)
             {
-                if (const auto v = crossfades[channel0Bypass].getNextValue(); v != 0.0f)
-                {
-                    const auto d = v * solo0[i] * pre0[i];
-                    c.channel0Left = (1.0f - v) * c.channel0Left + d;
-                    c.channel0Right = (1.0f - v) * c.channel0Right + (midSide ? d : 0.0f);
-                }
+                const auto d = v * solo0 * pre0[i];
+                c.channel0Left = (1.0f - v) * c.channel0Left + d;
+                c.channel0Right = (1.0f - v) * c.channel0Right + (midSide ? d : 0.0f);
             }
-
-            if (solo1[i] != 0.0f)
-            {
-                if (const auto v = crossfades[channel1Bypass].getNextValue(); v != 0.0f)
-                {
-                    const auto d = v * solo1[i] * pre1[i];
-                    c.channel1Left = (1.0f - v) * c.channel1Left + (midSide ? d : 0.0f);
-                    c.channel1Right = (1.0f - v) * c.channel1Right + d;
-                }
-            }
-
-            const auto out = PanLaw::decode (c, midSide);
-            x0[i] = out.left;
-            x1[i] = out.right;
         }
-    }
 
-    levels.left = peakOf (x0, n, levels.left);
-    levels.right = peakOf (x1, n, levels.right);
+        const auto solo1 = soloMoving[1] ? soloValues1[i] : soloAtRest1;
+        if (solo1 != 0.0f)
+        {
+            if (const auto v = crossfades[channel1Bypass].getNextValue(); v != 0.0f)
+            {
+                const auto d = v * solo1 * pre1[i];
+                c.channel1Left = (1.0f - v) * c.channel1Left + (midSide ? d : 0.0f);
+                c.channel1Right = (1.0f - v) * c.channel1Right + d;
+            }
+        }
+
+        const auto out = PanLaw::decode (c, midSide);
+        x0[i] = out.left;
+        x1[i] = out.right;
+        levels.left = juce::jmax (levels.left, out.left);
+        levels.right = juce::jmax (levels.right, out.right);
+    }
 }
 
 void StereoStrip::globalBypassBlend (float* c0, float* c1, int n) noexcept

@@ -219,6 +219,8 @@ private:
     std::array<std::array<Band, bandsPerChannel>, 2> bands;
     std::array<Glide, numCrossfades> crossfades;
     bool anyGliding = false;
+    // Whether a solo gain moved over the current stretch (its values are then in soloGains).
+    std::array<bool, 2> soloMoving{};
     bool midSideInBlock = true;
     std::array<std::array<bool, bandsPerChannel>, 2> bandBypassedInBlock{};
 

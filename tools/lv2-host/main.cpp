@@ -8,6 +8,11 @@
 //   --block N         block size handed to the plug-in (default 512)
 //   --set KEY=VALUE   a control port symbol or a parameter (its URI or the last part of it)
 //   --repeat N        process the file N times (timing runs; the output is the last pass)
+//   --instances N     run N instances side by side on the same audio, as N tracks of a session
+//                     (the output is the first one's)
+//   --realtime        pace the blocks to the clock, so the run takes as long as the audio does
+//                     and threads a plug-in runs beside the audio thread get real time to show
+//                     what they cost
 //   --time            print the time spent in the processing loop, nothing else is timed
 //   --list            print the plug-in's parameters and control ports
 //
@@ -30,6 +35,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -40,6 +46,8 @@ struct Arguments
     std::vector<std::pair<std::string, float>> assignments;
     std::string inputPath, outputPath;
     int repeat = 1;
+    int instances = 1;
+    bool realtime = false;
     bool time = false;
     bool list = false;
 };
@@ -80,6 +88,10 @@ Arguments parseArguments (int argc, char** argv)
             arguments.settings.maximumBlockSize = parsePositive (next(), "block size");
         else if (argument == "--repeat")
             arguments.repeat = parsePositive (next(), "repeat count");
+        else if (argument == "--instances")
+            arguments.instances = parsePositive (next(), "instance count");
+        else if (argument == "--realtime")
+            arguments.realtime = true;
         else if (argument == "--time")
             arguments.time = true;
         else if (argument == "--list")
@@ -209,10 +221,11 @@ int main (int argc, char** argv)
 
     const bool dualMono =
         hosts[0]->getNumAudioInputs() == 1 && hosts[0]->getNumAudioOutputs() == 1 && input.channels.size() == 2;
-    if (dualMono)
+    const size_t perTrack = dualMono ? 2 : 1;
+    while (hosts.size() < perTrack * (size_t)arguments.instances)
     {
         hosts.push_back (Lv2Host::load (arguments.settings, error));
-        if (hosts[1] == nullptr)
+        if (hosts.back() == nullptr)
             fail (error);
     }
 
@@ -237,11 +250,13 @@ int main (int argc, char** argv)
     output.info = input.info;
     output.channels.assign (dualMono ? size_t (2) : (size_t)hosts[0]->getNumAudioOutputs(),
                             std::vector<float> (frames));
+    // Instances after the first write here.
+    AudioFile discarded = output;
 
     std::vector<Routing> routings (hosts.size());
     for (size_t h = 0; h < hosts.size(); ++h)
     {
-        routings[h].firstChannel = h;
+        routings[h].firstChannel = h % perTrack;
         routings[h].inputs.resize ((size_t)hosts[h]->getNumAudioInputs());
         routings[h].outputs.resize ((size_t)hosts[h]->getNumAudioOutputs());
     }
@@ -253,11 +268,19 @@ int main (int argc, char** argv)
     const auto threadStart = cpuSeconds (CLOCK_THREAD_CPUTIME_ID);
     const auto processStart = cpuSeconds (CLOCK_PROCESS_CPUTIME_ID);
 
+    double audioDone = 0.0;
     for (int pass = 0; pass < arguments.repeat; ++pass)
     {
         for (size_t start = 0; start < frames; start += block)
         {
             const auto count = std::min (block, frames - start);
+
+            if (arguments.realtime)
+            {
+                std::this_thread::sleep_until (wallStart + std::chrono::duration_cast<std::chrono::steady_clock::duration> (
+                                                               std::chrono::duration<double> (audioDone)));
+                audioDone += (double)count / input.info.samplerate;
+            }
 
             for (size_t h = 0; h < hosts.size(); ++h)
             {
@@ -266,8 +289,9 @@ int main (int argc, char** argv)
                     routing.inputs[channel] =
                         input.channels[std::min (routing.firstChannel + channel, input.channels.size() - 1)].data() +
                         start;
+                auto& destination = h < perTrack ? output : discarded;
                 for (size_t channel = 0; channel < routing.outputs.size(); ++channel)
-                    routing.outputs[channel] = output.channels[routing.firstChannel + channel].data() + start;
+                    routing.outputs[channel] = destination.channels[routing.firstChannel + channel].data() + start;
 
                 hosts[h]->process (routing.inputs.data(), routing.outputs.data(), (int)count);
             }
