@@ -277,8 +277,9 @@ int main (int argc, char** argv)
 
             if (arguments.realtime)
             {
-                std::this_thread::sleep_until (wallStart + std::chrono::duration_cast<std::chrono::steady_clock::duration> (
-                                                               std::chrono::duration<double> (audioDone)));
+                std::this_thread::sleep_until (wallStart +
+                                               std::chrono::duration_cast<std::chrono::steady_clock::duration> (
+                                                   std::chrono::duration<double> (audioDone)));
                 audioDone += (double)count / input.info.samplerate;
             }
 
