@@ -9,6 +9,8 @@
 #include <cfloat>
 #include <cmath>
 #include <thread>
+#include <tuple>
+#include <vector>
 
 namespace
 {
@@ -323,4 +325,76 @@ TEST (Compressor, ProcessingAllocatesNothing)
     }
 
     EXPECT_EQ (allocations.getNumHeapOperations(), 0u);
+}
+
+TEST (Compressor, APairGivesWhatEachCompressorGivesSampleBySample)
+{
+    // The pair runs both detectors in one register and the gain computer over two frames at a time
+    // with its own logarithm and power; each channel must come out as its compressor's own
+    // processSample gives it. A channel that does not run is left alone, detector included.
+    struct Case
+    {
+        const char* name;
+        float threshold, ratio, knee, makeup, mix;
+        bool runsFirst, runsSecond;
+    };
+
+    const Case cases[] = {
+        { "hard knee", -24.0f, 4.0f, 0.0f, 2.0f, 1.0f, true, true },
+        { "wide knee, half wet", -18.0f, 20.0f, 20.0f, 1.0f, 0.5f, true, true },
+        { "above full scale", -6.0f, 3.0f, 6.0f, 0.5f, 1.0f, true, true },
+        { "only the first", -30.0f, 8.0f, 3.0f, 1.0f, 1.0f, true, false },
+        { "only the second", -30.0f, 8.0f, 3.0f, 1.0f, 1.0f, false, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Compressor pairFirst, pairSecond, aloneFirst, aloneSecond;
+        for (auto* compressor : { &pairFirst, &aloneFirst })
+            compressor->prepare (sampleRate, c.threshold, c.ratio, 2.0f, 80.0f, c.knee, c.makeup, c.mix);
+        for (auto* compressor : { &pairSecond, &aloneSecond })
+            compressor->prepare (sampleRate, c.threshold + 6.0f, c.ratio, 10.0f, 200.0f, c.knee, c.makeup, c.mix);
+
+        const bool running[2] = { c.runsFirst, c.runsSecond };
+        const float makeups[2] = { c.makeup, c.makeup }, mixes[2] = { c.mix, c.mix };
+        std::vector<float> first (9000), second (9000), scratch (3 * 56);
+        for (int i = 0; i < 9000; ++i)
+        {
+            const auto level = c.threshold > -10.0f ? 3.0f : 1.0f;
+            first[(size_t)i] = level * testSignal (i);
+            second[(size_t)i] = level * testSignal (i + 333);
+        }
+        const auto inputFirst = first, inputSecond = second;
+
+        for (int start = 0; start < 9000; start += 55)
+            Compressor::processPair (pairFirst, first.data() + start, pairSecond, second.data() + start,
+                                     std::min (55, 9000 - start), makeups, mixes, running, scratch.data());
+
+        float worst = 0.0f;
+        for (int i = 0; i < 9000; ++i)
+        {
+            float a = inputFirst[(size_t)i], b = inputSecond[(size_t)i];
+            if (c.runsFirst)
+                aloneFirst.processSample (a);
+            if (c.runsSecond)
+                aloneSecond.processSample (b);
+            worst = std::max ({ worst, std::abs (first[(size_t)i] - a), std::abs (second[(size_t)i] - b) });
+        }
+        EXPECT_LT (worst, 2.0e-6f);
+
+        for (const auto& [runs, pair, alone] : { std::tuple (c.runsFirst, &pairFirst, &aloneFirst),
+                                                  std::tuple (c.runsSecond, &pairSecond, &aloneSecond) })
+        {
+            if (runs)
+            {
+                EXPECT_NEAR (pair->getDetectorLevel(), alone->getDetectorLevel(), 1.0e-4f);
+                EXPECT_NEAR (pair->getGainReduction(), alone->getGainReduction(), 1.0e-5f);
+            }
+            else
+            {
+                EXPECT_EQ (pair->getDetectorLevel(), EnvelopeDetector::levelFloorDb) << "never ran";
+            }
+        }
+    }
 }

@@ -369,3 +369,42 @@ TEST (Saturator, ProcessingAndSwitchingFactorsAllocateNothing)
 
     EXPECT_EQ (allocations.getNumHeapOperations(), 0u);
 }
+
+TEST (Saturator, BothChannelsAtOnceGiveWhatEachGivesAlone)
+{
+    // Without oversampling both saturators run in the lanes of one register (the emphasis filters
+    // of a stretch and of the one before it side by side); each channel must come out as its own
+    // saturator running alone gives it, for any block length.
+    for (const int block : { 1, 7, 31, 32, 33, 97, 512 })
+    {
+        SCOPED_TRACE (block);
+        Saturator pairFirst, pairSecond, aloneFirst, aloneSecond;
+        pairFirst.prepare (512, 1, sampleRate, 2.5f);
+        aloneFirst.prepare (512, 1, sampleRate, 2.5f);
+        pairSecond.prepare (512, 1, sampleRate, 7.0f);
+        aloneSecond.prepare (512, 1, sampleRate, 7.0f);
+
+        juce::AudioBuffer<float> pair (2, 4096), alone (2, 4096);
+        fillBlock (pair, 0);
+        alone.makeCopyOf (pair);
+
+        for (int start = 0; start < 4096; start += block)
+        {
+            const auto n = juce::jmin (block, 4096 - start);
+            pairFirst.switchToRequestedFactor();
+            pairSecond.switchToRequestedFactor();
+            Saturator::processPairAtBaseRate (pairFirst, pair.getWritePointer (0, start), pairSecond,
+                                              pair.getWritePointer (1, start), n);
+            juce::AudioBuffer<float> view (alone.getArrayOfWritePointers(), 2, start, n);
+            aloneFirst.process (view, 0);
+            aloneSecond.process (view, 1);
+        }
+
+        // The same steps, up to the order of two additions and one division fewer per sample.
+        float worst = 0.0f;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 4096; ++i)
+                worst = std::max (worst, std::abs (pair.getSample (c, i) - alone.getSample (c, i)));
+        EXPECT_LT (worst, 2.0e-6f);
+    }
+}

@@ -1,0 +1,139 @@
+#include "dsp/StereoStrip.h"
+
+#include "support/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <thread>
+
+// The strip on its own, set through its setters, without a processor or parameters.
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 256;
+
+juce::AudioBuffer<float> programme (int numSamples, float level = 0.5f)
+{
+    juce::AudioBuffer<float> buffer (2, numSamples);
+    juce::Random random (11);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < numSamples; ++i)
+            buffer.setSample (c, i,
+                              level * (0.6f * std::sin (0.013f * (float)i * (float)(c + 1)) +
+                                       0.3f * (random.nextFloat() * 2.0f - 1.0f)));
+    return buffer;
+}
+
+bool process (StereoStrip& strip, juce::AudioBuffer<float>& buffer, int start, int n)
+{
+    float* channels[2] = { buffer.getWritePointer (0, start), buffer.getWritePointer (1, start) };
+    StereoStrip::Levels levels;
+    return strip.process (channels, 2, n, false, levels);
+}
+
+void processAll (StereoStrip& strip, juce::AudioBuffer<float>& buffer)
+{
+    for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
+        process (strip, buffer, start, juce::jmin (blockSize, buffer.getNumSamples() - start));
+}
+} // namespace
+
+TEST (StereoStrip, LeftAloneItIsTheDriveStageAndMidSideRoundTrips)
+{
+    // Untouched, every section is neutral but the drive stage's fixed shelves; in M-S mode the
+    // matrix and the decode around it must not add anything.
+    for (const bool midSide : { true, false })
+    {
+        StereoStrip strip, reference;
+        strip.setMidSideMode (midSide);
+        reference.setMidSideMode (false);
+        strip.prepare (sampleRate, blockSize);
+        reference.prepare (sampleRate, blockSize);
+
+        const auto input = programme (8192);
+        auto output = input, expected = input;
+        processAll (strip, output);
+        processAll (reference, expected);
+
+        // In M-S mode the drive stage works on Mid and Side instead; linear, so the same up to
+        // rounding.
+        float worst = 0.0f;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 8192; ++i)
+                worst = std::max (worst, std::abs (output.getSample (c, i) - expected.getSample (c, i)));
+        EXPECT_LT (worst, midSide ? 1.0e-5f : 0.0f + 1.0e-12f) << (midSide ? "M-S" : "L-R");
+    }
+}
+
+TEST (StereoStrip, SettingsFromAnotherThreadArriveAtTheNextBlockAndGlideOverAbout100ms)
+{
+    StereoStrip strip;
+    strip.setMidSideMode (false);
+    strip.prepare (sampleRate, blockSize);
+    EXPECT_EQ (strip.getControlInterval(), 56);
+
+    std::thread ([&] { strip.setInputGainDb (0, -12.0f); }).join();
+    EXPECT_EQ (strip.getGlidingInputGainDb (0), 0.0f) << "nothing moves before the next block";
+
+    // One control tick per block of one interval: 85 steps of the glide, then at rest.
+    const int steps = (int)std::floor (0.1 / 56 * sampleRate);
+    auto buffer = programme (56 * (steps + 2));
+    for (int k = 1; k <= steps + 2; ++k)
+    {
+        process (strip, buffer, (k - 1) * 56, 56);
+        const auto expected = k >= steps ? -12.0f : -12.0f * (float)k / (float)steps;
+        ASSERT_NEAR (strip.getGlidingInputGainDb (0), expected, 1.0e-4f) << k;
+    }
+    EXPECT_EQ (strip.getGlidingInputGainDb (0), -12.0f);
+
+    // What a setter was last told, read back.
+    const auto settings = strip.getSettings();
+    EXPECT_EQ (settings.inputGainDb[0], -12.0f);
+    EXPECT_FALSE (settings.midSide);
+}
+
+TEST (StereoStrip, ANonFiniteBlockComesOutSilentAndTheNextStartsClean)
+{
+    StereoStrip strip;
+    strip.setCompressorDynamics (0, -20.0f, 4.0f, 5.0f, 50.0f, 6.0f);
+    strip.setEqBandGainDb (0, 1, 9.0f);
+    strip.setOversamplingFactor (4);
+    strip.prepare (sampleRate, blockSize);
+
+    auto buffer = programme (blockSize * 8);
+    buffer.setSample (0, 100, std::numeric_limits<float>::quiet_NaN());
+    EXPECT_FALSE (process (strip, buffer, 0, blockSize));
+    for (int c = 0; c < 2; ++c)
+        EXPECT_EQ (buffer.getMagnitude (c, 0, blockSize), 0.0f);
+
+    for (int block = 1; block < 8; ++block)
+        EXPECT_TRUE (process (strip, buffer, block * blockSize, blockSize)) << block;
+    EXPECT_GT (buffer.getMagnitude (0, 7 * blockSize, blockSize), 0.01f);
+}
+
+TEST (StereoStrip, ProcessingAllocatesNothingAndTapsOnlyWhenWanted)
+{
+    StereoStrip strip;
+    strip.setMidSideMode (true);
+    strip.setEqBandGainDb (1, 2, -6.0f);
+    strip.setCompressorDynamics (1, -18.0f, 3.0f, 5.0f, 100.0f, 6.0f);
+    strip.prepare (sampleRate, 512);
+
+    auto buffer = programme (512 * 40);
+    {
+        ScopedAllocationCounter allocations;
+        for (int block = 0; block < 40; ++block)
+        {
+            // Everything that can change from block to block does.
+            strip.setBypassed (block % 7 == 3);
+            strip.setSoloed (block % 5 == 1, block % 3 == 2);
+            strip.setOversamplingFactor (1 << (block % 5));
+            strip.setOutputGainDb (0, (float)(block % 9));
+            strip.setAnalyserTapsWanted (block % 2 == 0);
+            process (strip, buffer, block * 512, (block % 4) * 100 + 112);
+            EXPECT_EQ (strip.areAnalyserTapsFilled(), block % 2 == 0) << block;
+        }
+        EXPECT_EQ (allocations.getNumHeapOperations(), 0u);
+    }
+}
