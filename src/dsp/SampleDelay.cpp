@@ -7,7 +7,7 @@ void SampleDelay::prepare (int numChannels, int newMaximumDelay, int maximumBloc
     maximumDelay = juce::jmax (0, newMaximumDelay);
     size = maximumDelay + juce::jmax (1, maximumBlockSize);
     history.assign ((size_t)juce::jmax (0, numChannels), std::vector<float> ((size_t)size, 0.0f));
-    writePosition = 0;
+    writePosition = lastBlockStart = lastBlockLength = 0;
     delay = juce::jlimit (0, maximumDelay, delay);
 }
 
@@ -22,31 +22,40 @@ void SampleDelay::setDelay (int newDelayInSamples) noexcept
     delay = juce::jlimit (0, maximumDelay, newDelayInSamples);
 }
 
-void SampleDelay::process (float* const* channels, int numChannels, int numSamples) noexcept
+void SampleDelay::push (const float* const* channels, int numChannels, int numSamples) noexcept
 {
     if (size <= 0 || numSamples <= 0)
         return;
 
     jassert (numSamples <= size - maximumDelay);
     numSamples = juce::jmin (numSamples, size - maximumDelay);
-    numChannels = juce::jmin (numChannels, (int)history.size());
+    const auto first = juce::jmin (numSamples, size - writePosition);
 
-    // The block goes in first, so a delay shorter than the block reads part of it back out.
-    const auto readPosition = (writePosition - delay + size) % size;
-    const auto firstWrite = juce::jmin (numSamples, size - writePosition);
-    const auto firstRead = juce::jmin (numSamples, size - readPosition);
-
-    for (int c = 0; c < numChannels; ++c)
+    for (int c = 0; c < juce::jmin (numChannels, (int)history.size()); ++c)
     {
         auto* ring = history[(size_t)c].data();
-        auto* samples = channels[c];
-
-        juce::FloatVectorOperations::copy (ring + writePosition, samples, firstWrite);
-        juce::FloatVectorOperations::copy (ring, samples + firstWrite, numSamples - firstWrite);
-
-        juce::FloatVectorOperations::copy (samples, ring + readPosition, firstRead);
-        juce::FloatVectorOperations::copy (samples + firstRead, ring, numSamples - firstRead);
+        juce::FloatVectorOperations::copy (ring + writePosition, channels[c], first);
+        juce::FloatVectorOperations::copy (ring, channels[c] + first, numSamples - first);
     }
 
+    lastBlockStart = writePosition;
+    lastBlockLength = numSamples;
     writePosition = (writePosition + numSamples) % size;
+}
+
+void SampleDelay::read (float* const* destinations, int numChannels) const noexcept
+{
+    if (size <= 0 || lastBlockLength <= 0)
+        return;
+
+    // The block went in first, so a delay shorter than the block reads part of it back out.
+    const auto readPosition = (lastBlockStart - delay + size) % size;
+    const auto first = juce::jmin (lastBlockLength, size - readPosition);
+
+    for (int c = 0; c < juce::jmin (numChannels, (int)history.size()); ++c)
+    {
+        const auto* ring = history[(size_t)c].data();
+        juce::FloatVectorOperations::copy (destinations[c], ring + readPosition, first);
+        juce::FloatVectorOperations::copy (destinations[c] + first, ring, lastBlockLength - first);
+    }
 }

@@ -2,12 +2,14 @@
 
 #include <vector>
 
-// A whole-sample delay for a few channels, in place, block by block. The delay may change between
-// blocks up to the maximum it was prepared for; the history it reaches back into is always there.
+// A whole-sample delay for a few channels, block by block. Every block is pushed in; the delayed
+// version of the last block pushed can be read out when it is wanted, so a delay whose output is
+// not needed costs only the push. The delay may change between blocks up to the maximum it was
+// prepared for; the history it reaches back into is always there.
 class SampleDelay
 {
 public:
-    // Not concurrent with process.
+    // Not concurrent with the others.
     void prepare (int numChannels, int maximumDelay, int maximumBlockSize);
     void reset() noexcept;
 
@@ -15,13 +17,17 @@ public:
     void setDelay (int newDelayInSamples) noexcept;
     int getDelay() const noexcept { return delay; }
 
-    // Audio thread: delays numSamples (at most the prepared block size) of each channel in place.
-    void process (float* const* channels, int numChannels, int numSamples) noexcept;
+    // Audio thread: the next numSamples (at most the prepared block size) of each channel.
+    void push (const float* const* channels, int numChannels, int numSamples) noexcept;
+    // Audio thread: the block last pushed, delayed, into destinations.
+    void read (float* const* destinations, int numChannels) const noexcept;
 
 private:
     std::vector<std::vector<float>> history;
     int size = 0;
     int writePosition = 0;
+    int lastBlockStart = 0;
+    int lastBlockLength = 0;
     int maximumDelay = 0;
     int delay = 0;
 };

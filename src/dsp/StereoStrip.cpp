@@ -521,10 +521,6 @@ void StereoStrip::processPortion (float* c0, float* c1, int n, bool hostBypass, 
 {
     const bool stereo = c1 != nullptr;
 
-    dry.copyFrom (0, 0, c0, n);
-    if (stereo)
-        dry.copyFrom (1, 0, c1, n);
-
     takeUpBlockSettings (hostBypass);
     const bool midSide = midSideInBlock;
 
@@ -537,8 +533,22 @@ void StereoStrip::processPortion (float* c0, float* c1, int n, bool hostBypass, 
         saturators[1].switchToRequestedFactor();
         processedDelay += saturators[1].getLatencyForFactor (saturators[1].getCurrentFactor());
     }
+    // The input goes into the delay line always, so its history is there when the bypass starts;
+    // it is read out only while the bypass is engaged or fading.
+    const float* const input[2] = { c0, stereo ? c1 : c0 };
     globalBypassDelay.setDelay (juce::roundToInt (processedDelay));
-    globalBypassDelay.process (dry.getArrayOfWritePointers(), stereo ? 2 : 1, n);
+    globalBypassDelay.push (input, stereo ? 2 : 1, n);
+    globalBypassInUse = crossfades[globalBypass].isSmoothing() || crossfades[globalBypass].getCurrentValue() != 0.0f;
+    if (globalBypassInUse)
+        globalBypassDelay.read (dry.getArrayOfWritePointers(), stereo ? 2 : 1);
+
+    // The channels before the input gain, for the channel bypass: only while it is engaged or
+    // fading, or when they ride through the oversampling filters to stay in step for it.
+    keepChannelInputs =
+        stereo &&
+        (saturators[0].getCurrentFactor() > 1 || saturators[1].getCurrentFactor() > 1 ||
+         crossfades[channel0Bypass].isSmoothing() || crossfades[channel1Bypass].isSmoothing() ||
+         crossfades[channel0Bypass].getCurrentValue() != 0.0f || crossfades[channel1Bypass].getCurrentValue() != 0.0f);
 
     auto* pre0 = pre.getWritePointer (0);
     auto* pre1 = pre.getWritePointer (1);
@@ -598,8 +608,11 @@ void StereoStrip::matrixAndInputGain (float* c0, float* c1, float* pre0, float* 
             }
 
         // The channel bypass blends these in: the channels before anything else is done to them.
-        juce::FloatVectorOperations::copy (pre0, c0, n);
-        juce::FloatVectorOperations::copy (pre1, c1, n);
+        if (keepChannelInputs)
+        {
+            juce::FloatVectorOperations::copy (pre0, c0, n);
+            juce::FloatVectorOperations::copy (pre1, c1, n);
+        }
 
         if (values.inputGain[1] != 1.0f)
             juce::FloatVectorOperations::multiply (c1, values.inputGain[1], n);
@@ -893,7 +906,7 @@ void StereoStrip::panBypassAndDecode (float* c0, float* c1, int start, int n, co
 void StereoStrip::globalBypassBlend (float* c0, float* c1, int n) noexcept
 {
     auto& crossfade = crossfades[globalBypass];
-    if (!crossfade.isSmoothing() && crossfade.getCurrentValue() == 0.0f)
+    if (!globalBypassInUse)
         return;
 
     const auto* dry0 = dry.getReadPointer (0);

@@ -219,6 +219,7 @@ private:
     std::array<std::array<Band, bandsPerChannel>, 2> bands;
     std::array<Glide, numCrossfades> crossfades;
     bool anyGliding = false;
+    bool globalBypassInUse = false, keepChannelInputs = false;
     // Whether a solo gain moved over the current stretch (its values are then in soloGains).
     std::array<bool, 2> soloMoving{};
     bool midSideInBlock = true;
