@@ -246,14 +246,24 @@ void Saturator::processPairAtBaseRate (Saturator& first, float* channel0, Satura
     // One stretch of the shared register: pre-emphasis of the samples from `at` in lanes 0 and 1,
     // de-emphasis and low shelf of the shaped samples from `from`, ending up at `back`, in lanes 2
     // and 3. Idle pre-emphasis lanes read from `back`, which is inside the block.
+    //
+    // Each filter's states are updated from the old first state rather than from the output (the
+    // output's own terms folded into the input's coefficients), so the loop carries a multiply and
+    // an add from sample to sample instead of an add, a multiply and an add.
     const auto run = [&] (int at, int back, const float* from, int length, bool pre, bool deEmphasise)
     {
+        const auto k1 = emphasis[1] - emphasis[3] * emphasis[0];
+        const auto k2 = emphasis[2] - emphasis[4] * emphasis[0];
+        const auto shelfK1 = shelf[1] - shelf[3] * shelf[0];
+        const auto shelfK2 = shelf[2] - shelf[4] * shelf[0];
+
         for (int k = 0; k < length; ++k)
         {
             const auto x = SimdSupport::loadPairAndInterleaved (channel0, channel1, at + k, from + 2 * k);
             const auto y = emphasis[0] * x + v1;
-            v1 = (emphasis[1] * x + v2) - emphasis[3] * y;
-            v2 = emphasis[2] * x - emphasis[4] * y;
+            const auto nextV1 = (k1 * x + v2) - emphasis[3] * v1;
+            v2 = k2 * x - emphasis[4] * v1;
+            v1 = nextV1;
 
             if (pre)
                 SimdSupport::storeInterleaved (y, emphasised + 2 * k);
@@ -262,8 +272,9 @@ void Saturator::processPairAtBaseRate (Saturator& first, float* channel0, Satura
             {
                 const auto in = SimdSupport::widenUpper (y);
                 const auto shelved = shelf[0] * in + shelfV1;
-                shelfV1 = (shelf[1] * in + shelfV2) - shelf[3] * shelved;
-                shelfV2 = shelf[2] * in - shelf[4] * shelved;
+                const auto nextShelfV1 = (shelfK1 * in + shelfV2) - shelf[3] * shelfV1;
+                shelfV2 = shelfK2 * in - shelf[4] * shelfV1;
+                shelfV1 = nextShelfV1;
                 SimdSupport::storePair (SimdSupport::narrow (shelved), channel0, channel1, back + k);
             }
         }

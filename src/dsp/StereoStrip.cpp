@@ -157,6 +157,7 @@ void StereoStrip::jumpToTargets()
         crossfades[i].setCurrentAndTargetValue (crossfadeTarget[i].load (std::memory_order_relaxed));
 
     anyGliding = false;
+    lastTickValuesValid = false;
 }
 
 //==============================================================================
@@ -416,6 +417,12 @@ void StereoStrip::controlTick (TickValues& values, bool midSide) noexcept
 
         anyGliding = moving;
     }
+    else if (lastTickValuesValid && lastTickMidSide == midSide)
+    {
+        // Nothing moved since the last tick: its values stand.
+        values = lastTickValues;
+        return;
+    }
 
     for (size_t c = 0; c < 2; ++c)
     {
@@ -433,6 +440,10 @@ void StereoStrip::controlTick (TickValues& values, bool midSide) noexcept
     values.toRight[0] = shares.channel0Right;
     values.toLeft[1] = shares.channel1Left;
     values.toRight[1] = shares.channel1Right;
+
+    lastTickValues = values;
+    lastTickMidSide = midSide;
+    lastTickValuesValid = true;
 }
 
 void StereoStrip::takeUpBlockSettings (bool hostBypass) noexcept

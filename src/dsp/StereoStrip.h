@@ -219,6 +219,9 @@ private:
     std::array<std::array<Band, bandsPerChannel>, 2> bands;
     std::array<Glide, numCrossfades> crossfades;
     bool anyGliding = false;
+    // The values of the last tick worked out, which stand while nothing glides.
+    TickValues lastTickValues;
+    bool lastTickValuesValid = false, lastTickMidSide = true;
     bool globalBypassInUse = false, keepChannelInputs = false;
     // Whether a solo gain moved over the current stretch (its values are then in soloGains).
     std::array<bool, 2> soloMoving{};
