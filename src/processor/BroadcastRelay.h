@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
 
 // Sends the processor's broadcast messages. On the message thread a message is handed to the
 // broadcaster at once, which posts it to every listener: it arrives with a later turn of the
@@ -11,11 +12,17 @@
 // thread) posting would allocate, so the message is marked instead and handed over by the relay's
 // timer on the message thread within a few milliseconds. Marks made before the relay gets to them
 // go out as one message; receivers re-read the current values anyway.
-class BroadcastRelay : private juce::Timer
+//
+// Every relay in the process shares one timer, so many instances wake the message thread once per
+// tick rather than once each.
+class BroadcastRelay
 {
 public:
     explicit BroadcastRelay (juce::ActionBroadcaster& broadcasterToUse);
-    ~BroadcastRelay() override;
+    ~BroadcastRelay();
+
+    BroadcastRelay (const BroadcastRelay&) = delete;
+    BroadcastRelay& operator= (const BroadcastRelay&) = delete;
 
     // Any thread. message must be one of the texts in BroadcastMessages.
     void send (const char* message) noexcept;
@@ -28,10 +35,14 @@ public:
     }
 
 private:
-    void timerCallback() override;
+    class Ticker;
+
+    // Message thread, from the shared timer: hands the marked messages to the broadcaster.
+    void relayPending();
 
     juce::ActionBroadcaster& broadcaster;
     std::array<std::atomic<bool>, 16> pending{};
     // Learnt at construction and confirmed by every timer callback, which always runs there.
     std::atomic<juce::Thread::ThreadID> messageThread{ nullptr };
+    std::shared_ptr<Ticker> ticker;
 };

@@ -9,6 +9,16 @@
 
 int main (int argc, char** argv)
 {
+    if (argc > 2 || (argc == 2 && argv[1][0] == '-'))
+    {
+        const bool asked = juce::String (argv[1]) == "--help" || juce::String (argv[1]) == "-h";
+        std::fprintf (asked ? stdout : stderr,
+                      "usage: moxduovex-reference-renders [FOLDER]\n"
+                      "Renders every reference case and writes the renders and scales.txt into FOLDER\n"
+                      "(default: the test fixture folder in the source tree).\n");
+        return asked ? 0 : 2;
+    }
+
     const TemporaryHome home ("reference-renders");
     juce::ScopedJuceInitialiser_GUI juce;
     const auto folder =
