@@ -633,31 +633,54 @@ void StereoStrip::matrixAndInputGain (float* c0, float* c1, float* pre0, float* 
         juce::FloatVectorOperations::multiply (c0, values.inputGain[0], n);
 }
 
-void StereoStrip::equalise (float* c0, float* c1, int n) noexcept
+StereoStrip::SectionFade StereoStrip::beginSectionFade (Crossfade firstChannelsBypass, float* c0, float* c1,
+                                                        int n) noexcept
 {
-    float* const channels[2] = { c0, c1 };
-    float* ramps[2] = { work.getWritePointer (0), work.getWritePointer (1) };
-    bool moving[2] = {};
-    int lengths[2] = {};
+    SectionFade fade;
+    fade.channels[0] = c0;
+    fade.channels[1] = c1;
 
     for (int c = 0; c < 2; ++c)
     {
-        const auto which = (Crossfade)(channel0EqBypass + c);
-        if (channels[c] == nullptr)
+        auto& crossfade = crossfades[(size_t)(firstChannelsBypass + c)];
+        if (fade.channels[c] == nullptr)
         {
             // Without a second channel its crossfade still keeps time.
-            crossfades[(size_t)which].skip (n);
+            crossfade.skip (n);
             continue;
         }
 
-        moving[c] = rampValues (which, ramps[c], n);
-        lengths[c] =
-            moving[c] ? runningLength (ramps[c], n) : (crossfades[(size_t)which].getCurrentValue() == 1.0f ? 0 : n);
+        fade.ramps[c] = work.getWritePointer (c);
+        fade.moving[c] = rampValues ((Crossfade)(firstChannelsBypass + c), fade.ramps[c], n);
+        fade.lengths[c] =
+            fade.moving[c] ? runningLength (fade.ramps[c], n) : (crossfade.getCurrentValue() == 1.0f ? 0 : n);
 
-        // The dry copy for the crossfade.
-        if (moving[c])
-            fadeDry.copyFrom (c, 0, channels[c], n);
+        if (fade.moving[c])
+            fadeDry.copyFrom (c, 0, fade.channels[c], n);
     }
+
+    return fade;
+}
+
+void StereoStrip::endSectionFade (const SectionFade& fade) noexcept
+{
+    for (int c = 0; c < 2; ++c)
+        if (fade.moving[c])
+        {
+            const auto* d = fadeDry.getReadPointer (c);
+            const auto* g = fade.ramps[c];
+            auto* x = fade.channels[c];
+            for (int i = 0; i < fade.lengths[c]; ++i)
+                if (g[i] != 0.0f)
+                    x[i] = blend (g[i], d[i], x[i]);
+        }
+}
+
+void StereoStrip::equalise (float* c0, float* c1, int n) noexcept
+{
+    const auto fade = beginSectionFade (channel0EqBypass, c0, c1, n);
+    const auto* const channels = fade.channels;
+    const auto* const lengths = fade.lengths;
 
     // Run both channels over the part where both run, then the longer one alone.
     StereoEq::Running running{};
@@ -688,40 +711,13 @@ void StereoStrip::equalise (float* c0, float* c1, int n) noexcept
         }
     }
 
-    for (int c = 0; c < 2; ++c)
-        if (moving[c])
-        {
-            const auto* d = fadeDry.getReadPointer (c);
-            const auto* g = ramps[c];
-            auto* x = channels[c];
-            for (int i = 0; i < lengths[c]; ++i)
-                if (g[i] != 0.0f)
-                    x[i] = blend (g[i], d[i], x[i]);
-        }
+    endSectionFade (fade);
 }
 
 void StereoStrip::compress (float* c0, float* c1, int n, const TickValues& values) noexcept
 {
-    float* const channels[2] = { c0, c1 };
-    float* ramps[2] = { work.getWritePointer (0), work.getWritePointer (1) };
-    bool moving[2] = {};
-    int lengths[2] = {};
-
-    for (int c = 0; c < 2; ++c)
-    {
-        const auto which = (Crossfade)(channel0CompressorBypass + c);
-        if (channels[c] == nullptr)
-        {
-            crossfades[(size_t)which].skip (n);
-            continue;
-        }
-
-        moving[c] = rampValues (which, ramps[c], n);
-        lengths[c] =
-            moving[c] ? runningLength (ramps[c], n) : (crossfades[(size_t)which].getCurrentValue() == 1.0f ? 0 : n);
-        if (moving[c])
-            fadeDry.copyFrom (c, 0, channels[c], n);
-    }
+    const auto fade = beginSectionFade (channel0CompressorBypass, c0, c1, n);
+    const auto* const lengths = fade.lengths;
 
     const bool both = lengths[0] > 0 && lengths[1] > 0 && lengths[0] == lengths[1];
     if (both)
@@ -743,16 +739,7 @@ void StereoStrip::compress (float* c0, float* c1, int n, const TickValues& value
         }
     }
 
-    for (int c = 0; c < 2; ++c)
-        if (moving[c])
-        {
-            const auto* d = fadeDry.getReadPointer (c);
-            const auto* g = ramps[c];
-            auto* x = channels[c];
-            for (int i = 0; i < lengths[c]; ++i)
-                if (g[i] != 0.0f)
-                    x[i] = blend (g[i], d[i], x[i]);
-        }
+    endSectionFade (fade);
 }
 
 void StereoStrip::drive (float* c0, float* c1, float* pre0, float* pre1, int n) noexcept

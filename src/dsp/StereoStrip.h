@@ -192,6 +192,20 @@ private:
     // stands still, at its current value.
     bool rampValues (Crossfade, float* values, int n) noexcept;
 
+    // A section's bypass crossfades over a stretch of both channels: how much of each channel the
+    // section has to run on (all of it, none while bypassed at rest, up to the last sample the
+    // fade leaves some of the section in while it moves), with a dry copy of a moving channel kept
+    // for the blend afterwards.
+    struct SectionFade
+    {
+        float* channels[2] = {};
+        float* ramps[2] = {};
+        bool moving[2] = {};
+        int lengths[2] = {};
+    };
+    SectionFade beginSectionFade (Crossfade firstChannelsBypass, float* c0, float* c1, int n) noexcept;
+    void endSectionFade (const SectionFade&) noexcept;
+
     double sampleRate = 0.0;
     int maximumBlockSize = 0;
     int controlInterval = 1;
