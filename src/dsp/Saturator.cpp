@@ -17,6 +17,22 @@ constexpr double lowShelfQ = 0.65;
 constexpr float lowShelfGain = 0.398107f; // -8 dB
 
 constexpr int maximumFactor = 16;
+
+// The numerator and denominator of juce::dsp::FastMathApproximations::tanh, lane by lane, for
+// arguments already limited to the shaper's range.
+struct TanhTerms
+{
+    SimdSupport::Lanes numerator, denominator;
+};
+
+TanhTerms tanhTerms (SimdSupport::Lanes u) noexcept
+{
+    using SimdSupport::Lanes;
+    const auto u2 = u * u;
+    return { u * (Lanes::expand (135135.0f) + u2 * (Lanes::expand (17325.0f) + u2 * (Lanes::expand (378.0f) + u2))),
+             Lanes::expand (135135.0f) +
+                 u2 * (Lanes::expand (62370.0f) + u2 * (Lanes::expand (3150.0f) + Lanes::expand (28.0f) * u2)) };
+}
 } // namespace
 
 int chooseOversamplingFactor (float oversamplingValue, float offlineQualityValue, bool nonRealtime) noexcept
@@ -127,15 +143,9 @@ void Saturator::shapeBlock (float* samples, int numSamples, float driveAmount) n
     for (; i + width <= numSamples; i += width)
     {
         // min (highest, max (lowest, u)) keeps a NaN a NaN, as the scalar limit does.
-        const auto u = Lanes::min (highest, Lanes::max (lowest, d * SimdSupport::load (samples + i)));
-        const auto u2 = u * u;
-        const auto numerator =
-            u * (Lanes::expand (135135.0f) + u2 * (Lanes::expand (17325.0f) + u2 * (Lanes::expand (378.0f) + u2)));
-        const auto denominator =
-            Lanes::expand (135135.0f) +
-            u2 * (Lanes::expand (62370.0f) + u2 * (Lanes::expand (3150.0f) + Lanes::expand (28.0f) * u2));
+        const auto terms = tanhTerms (Lanes::min (highest, Lanes::max (lowest, d * SimdSupport::load (samples + i))));
         const auto shaped =
-            SimdSupport::divide (SimdSupport::divide (numerator, denominator), Lanes::expand (normaliser)) *
+            SimdSupport::divide (SimdSupport::divide (terms.numerator, terms.denominator), Lanes::expand (normaliser)) *
             compensation;
         SimdSupport::store (shaped, samples + i);
     }
@@ -285,14 +295,9 @@ void Saturator::processPairAtBaseRate (Saturator& first, float* channel0, Satura
     {
         for (int k = 0; k < 2 * length; k += (int)Lanes::size())
         {
-            const auto u = Lanes::min (highest, Lanes::max (lowest, drives * SimdSupport::load (emphasised + k)));
-            const auto u2 = u * u;
-            const auto numerator =
-                u * (Lanes::expand (135135.0f) + u2 * (Lanes::expand (17325.0f) + u2 * (Lanes::expand (378.0f) + u2)));
-            const auto denominator =
-                Lanes::expand (135135.0f) +
-                u2 * (Lanes::expand (62370.0f) + u2 * (Lanes::expand (3150.0f) + Lanes::expand (28.0f) * u2));
-            SimdSupport::store (SimdSupport::divide (numerator * scales, denominator), shaped + k);
+            const auto terms =
+                tanhTerms (Lanes::min (highest, Lanes::max (lowest, drives * SimdSupport::load (emphasised + k))));
+            SimdSupport::store (SimdSupport::divide (terms.numerator * scales, terms.denominator), shaped + k);
         }
     };
 
