@@ -6,17 +6,7 @@
 #
 #   check-batch.sh RENDERER SOURCE-DIR
 set -eu
-export SOX_OPTS="-V1"
-renderer=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-source_dir=$(cd "$2" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export HOME="$work/home" XDG_DATA_HOME="$work/home/share"
-mkdir -p "$HOME"
-cd "$work"
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/check-common.sh"
 # The same settings for every render here: a preset with compression and drive, and 4x
 # oversampling, so the plug-in has state and latency that a shared or reused instance would spoil.
 render() {
@@ -122,8 +112,4 @@ grep -qx "$work/report/sine.wav,$work/out4/sine.wav,rendered,-23.0,-23.0,-23.0,-
 grep -q "^$work/report/zz-broken.wav,$work/out4/zz-broken.wav,failed,,,,,,,\"cannot read .*, AIFF, .*\"$" report.csv ||
     fail "unexpected CSV row for zz-broken.wav: $(grep broken report.csv)"
 
-if [ "$failures" -gt 0 ]; then
-    echo "$failures check(s) failed"
-    exit 1
-fi
-echo "all batch rendering checks passed"
+finish "batch rendering"

@@ -5,17 +5,7 @@
 #
 #   check-render.sh RENDERER SOURCE-DIR
 set -eu
-export SOX_OPTS="-V1" # no warnings about the renderer's float WAV headers
-renderer=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-source_dir=$(cd "$2" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export HOME="$work/home" XDG_DATA_HOME="$work/home/share"
-mkdir -p "$HOME"
-cd "$work"
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/check-common.sh"
 render() { "$renderer" "$@" > /dev/null; }
 
 # Largest absolute sample difference between two files, any format sox reads, and the RMS of the
@@ -223,8 +213,4 @@ render --demo-signal demo.wav
     fail "unexpected demo signal format"
 below 0.05 "$(rms_of demo.wav)" || fail "the demo signal is nearly silent"
 
-if [ "$failures" -gt 0 ]; then
-    echo "$failures check(s) failed"
-    exit 1
-fi
-echo "all renderer checks passed"
+finish "renderer"
