@@ -384,7 +384,7 @@ TEST (Compressor, APairGivesWhatEachCompressorGivesSampleBySample)
         EXPECT_LT (worst, 2.0e-6f);
 
         for (const auto& [runs, pair, alone] : { std::tuple (c.runsFirst, &pairFirst, &aloneFirst),
-                                                  std::tuple (c.runsSecond, &pairSecond, &aloneSecond) })
+                                                 std::tuple (c.runsSecond, &pairSecond, &aloneSecond) })
         {
             if (runs)
             {

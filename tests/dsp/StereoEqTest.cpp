@@ -1,7 +1,7 @@
+#include "dsp/StereoEq.h"
 #include "dsp/DoublePrecisionBiquad.h"
 #include "dsp/EqBandDesign.h"
 #include "dsp/EqBandDisplay.h"
-#include "dsp/StereoEq.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,8 @@ juce::AudioBuffer<float> programme (int numSamples)
     juce::Random random (5);
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < numSamples; ++i)
-            buffer.setSample (c, i, 0.5f * std::sin (0.02f * (float)(i * (c + 1))) + 0.2f * (random.nextFloat() - 0.5f));
+            buffer.setSample (c, i,
+                              0.5f * std::sin (0.02f * (float)(i * (c + 1))) + 0.2f * (random.nextFloat() - 0.5f));
     return buffer;
 }
 
@@ -67,7 +68,8 @@ TEST (StereoEq, EachChannelIsItsOwnCascadeOfDoublePrecisionSections)
         // The same steps, up to the order of two additions and one float rounding between bands.
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < 4000; ++i)
-                ASSERT_NEAR (buffer.getSample (c, i), expected.getSample (c, i), 1.0e-6f) << "channel " << c << ", " << i;
+                ASSERT_NEAR (buffer.getSample (c, i), expected.getSample (c, i), 1.0e-6f)
+                    << "channel " << c << ", " << i;
     }
 }
 
@@ -78,7 +80,8 @@ TEST (StereoEq, AnIdentityBandAtRestPassesItsInputExactly)
     for (int c = 0; c < 2; ++c)
     {
         eq.setCoefficients (c, 0, EqBandDesign::makeAudioCoefficients (EqBands::peak, 500.0f, 0.8f, 0.0f, sampleRate));
-        eq.setCoefficients (c, 1, EqBandDesign::makeAudioCoefficients (EqBands::lowShelf, 90.0f, 3.28f, 0.0f, sampleRate));
+        eq.setCoefficients (c, 1,
+                            EqBandDesign::makeAudioCoefficients (EqBands::lowShelf, 90.0f, 3.28f, 0.0f, sampleRate));
     }
     const StereoEq::Running running{ { { true, true, false, false }, { true, true, false, false } } };
 
