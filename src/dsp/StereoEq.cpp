@@ -85,8 +85,8 @@ void StereoEq::process (float* channel0, float* channel1, int numSamples, const 
     // identity section at rest, and its own state stays as it was.
     Section* sections[numBands] = {};
     Section standIns[numBands];
-    int standInOf[numBands] = {};      // per section run: the band whose stand-in it is, or -1
-    size_t runningLane[numBands] = {}; // per band with a stand-in: the lane it runs
+    int standInOf[numBands] = {};       // per section run: the band whose stand-in it is, or -1
+    bool runsSecondLane[numBands] = {}; // per band with a stand-in: which lane it runs
     int count = 0;
 
     for (size_t band = 0; band < numBands; ++band)
@@ -110,8 +110,8 @@ void StereoEq::process (float* channel0, float* channel1, int numSamples, const 
         {
             auto& standIn = standIns[band];
             standIn = section;
-            runningLane[band] = lanesRun[0] ? 0 : 1;
-            const auto idle = 1 - runningLane[band];
+            runsSecondLane[band] = !lanesRun[0];
+            const size_t idle = runsSecondLane[band] ? 0 : 1;
             const double identity[5] = { 1.0, 0.0, 0.0, 0.0, 0.0 };
             for (size_t i = 0; i < 5; ++i)
                 standIn.c[i].set (idle, identity[i]);
@@ -146,7 +146,7 @@ void StereoEq::process (float* channel0, float* channel1, int numSamples, const 
             continue;
 
         const auto band = (size_t)standInOf[k];
-        const auto lane = runningLane[band];
+        const size_t lane = runsSecondLane[band] ? 1 : 0;
         bands[band].v1.set (lane, standIns[band].v1.get (lane));
         bands[band].v2.set (lane, standIns[band].v2.get (lane));
     }
