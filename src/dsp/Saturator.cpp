@@ -3,6 +3,7 @@
 #include "dsp/SimdSupport.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -17,6 +18,44 @@ constexpr double lowShelfQ = 0.65;
 constexpr float lowShelfGain = 0.398107f; // -8 dB
 
 constexpr int maximumFactor = 16;
+
+// The shaper's level compensation at a drive, 1 - c.
+float levelCompensation (float drive) noexcept { return 1.0f - juce::jmin (0.66f, drive / 5.0f * 0.66f); }
+
+// What an impulse response of a section amounts to: the sum of its magnitudes (how far it can
+// lift a peak) and after how many samples what is left of it sums to less than 1e-9.
+struct ResponseFigures
+{
+    double sum = 0.0;
+    int length = 0;
+};
+
+ResponseFigures measureResponse (const SinglePrecisionBiquad& section)
+{
+    constexpr int span = 4096;
+    std::vector<double> magnitudes ((size_t)span);
+    double v1 = 0.0, v2 = 0.0;
+    for (size_t i = 0; i < magnitudes.size(); ++i)
+    {
+        const double x = i == 0 ? 1.0 : 0.0;
+        const double y = section.c[0] * x + v1;
+        v1 = section.c[1] * x - section.c[3] * y + v2;
+        v2 = section.c[2] * x - section.c[4] * y;
+        magnitudes[i] = std::abs (y);
+    }
+
+    ResponseFigures figures;
+    double tail = 0.0;
+    figures.length = span;
+    for (int i = span - 1; i >= 0 && tail + magnitudes[(size_t)i] < 1.0e-9; --i)
+    {
+        tail += magnitudes[(size_t)i];
+        figures.length = i;
+    }
+    for (const auto magnitude : magnitudes)
+        figures.sum += magnitude;
+    return figures;
+}
 
 // The numerator and denominator of juce::dsp::FastMathApproximations::tanh, lane by lane, for
 // arguments already limited to the shaper's range.
@@ -76,6 +115,34 @@ void Saturator::prepare (int newMaximumBlockSize, int factor, double newSampleRa
     lowShelf.setCoefficients (
         juce::IIRCoefficients::makeLowShelf (sampleRate, lowShelfFrequency, lowShelfQ, lowShelfGain));
 
+    // At the minimum drive the emphasis pair and the shaper between them amount to a gain, the
+    // shaper's slope at zero, as long as its argument stays small. The pre-emphasis lifts a peak
+    // by at most the sum of its response and the de-emphasis passes the shaper's error on scaled
+    // by the sum of its own, so up to the peak found here the stand-in is within the tolerance.
+    // Their memory sets how much input is kept to rebuild their states from; where it is longer
+    // than can be kept, nothing stands in.
+    const auto pre = measureResponse (preEmphasis);
+    const auto de = measureResponse (deEmphasis);
+    const auto memory = 2 * juce::jmax (pre.length, de.length, 1);
+    historyLength = juce::jmin (memory, maximumHistoryLength);
+    samplesAtMinimumDrive = 0;
+    const auto slope = (double)minimumDrive / (double)juce::dsp::FastMathApproximations::tanh (minimumDrive) *
+                       (double)levelCompensation (minimumDrive);
+    linearGain = (float)slope;
+    linearPeakLimit = 0.0f;
+    if (memory <= maximumHistoryLength)
+    {
+        float argument = 0.0f;
+        for (float next = 1.0f / 64.0f; next < 64.0f; next += 1.0f / 64.0f)
+        {
+            const auto error = std::abs ((double)shapeSample (next, minimumDrive) - slope * (double)next) * de.sum;
+            if (error > (double)linearTolerance)
+                break;
+            argument = next;
+        }
+        linearPeakLimit = (float)((double)argument / pre.sum);
+    }
+
     for (auto& oversampler : oversamplers)
         oversampler->prepare (maximumBlockSize);
     shapedLane.assign ((size_t)juce::jmax (1, maximumBlockSize) * (size_t)maximumFactor, 0.0f);
@@ -121,7 +188,7 @@ int Saturator::combinedLatencyInSamples (const Saturator& first, const Saturator
 float Saturator::shapeSample (float input, float driveAmount) noexcept
 {
     using juce::dsp::FastMathApproximations;
-    const float compensation = 1.0f - juce::jmin (0.66f, driveAmount / 5.0f * 0.66f);
+    const float compensation = levelCompensation (driveAmount);
     const float u = juce::jlimit (-maximumShaperArgument, maximumShaperArgument, driveAmount * input);
     return FastMathApproximations::tanh (u) / FastMathApproximations::tanh (driveAmount) * compensation;
 }
@@ -135,7 +202,7 @@ void Saturator::shapeBlock (float* samples, int numSamples, float driveAmount) n
     // framework's rational tanh of the limited argument, divided by its value at the drive, times
     // the compensation. Whole registers first, the rest one at a time.
     const float normaliser = juce::dsp::FastMathApproximations::tanh (driveAmount);
-    const float compensation = 1.0f - juce::jmin (0.66f, driveAmount / 5.0f * 0.66f);
+    const float compensation = levelCompensation (driveAmount);
     const auto d = Lanes::expand (driveAmount);
     const auto lowest = Lanes::expand (-maximumShaperArgument), highest = Lanes::expand (maximumShaperArgument);
 
@@ -162,6 +229,10 @@ void Saturator::reset() noexcept
     preEmphasis.reset();
     deEmphasis.reset();
     lowShelf.reset();
+    history.fill (0.0f);
+    historyWrite = 0;
+    samplesAtMinimumDrive = 0;
+    emphasisStale = false;
 
     for (auto& oversampler : oversamplers)
         oversampler->reset();
@@ -187,6 +258,10 @@ void Saturator::process (juce::AudioBuffer<float>& buffer, int channel) noexcept
     const int numSamples = buffer.getNumSamples();
     auto* samples = buffer.getWritePointer (channel);
 
+    if (emphasisStale)
+        restoreEmphasisState();
+    noteInput (samples, numSamples);
+
     preEmphasis.processSamples (samples, numSamples);
     switchToRequestedFactor();
 
@@ -205,6 +280,22 @@ void Saturator::processPairAtBaseRate (Saturator& first, float* channel0, Satura
     using SimdSupport::Lanes;
     using Pair = SimdSupport::Pair;
     jassert (first.currentFactor == 1 && second.currentFactor == 1);
+
+    if (first.canStandIn (channel0, numSamples) && second.canStandIn (channel1, numSamples))
+    {
+        first.noteInput (channel0, numSamples);
+        second.noteInput (channel1, numSamples);
+        first.emphasisStale = second.emphasisStale = true;
+        applyLinearStandIn (first, channel0, second, channel1, numSamples);
+        return;
+    }
+
+    for (auto [saturator, samples] : { std::pair (&first, channel0), std::pair (&second, channel1) })
+    {
+        if (saturator->emphasisStale)
+            saturator->restoreEmphasisState();
+        saturator->noteInput (samples, numSamples);
+    }
 
     // Lanes [first, second, first, second] of four values; the pair of doubles of two.
     const auto lanesOf = [] (float a, float b, float c, float d)
@@ -243,8 +334,8 @@ void Saturator::processPairAtBaseRate (Saturator& first, float* channel0, Satura
     const auto drives = lanesOf (first.drive, second.drive, first.drive, second.drive);
     const auto normaliser1 = juce::dsp::FastMathApproximations::tanh (first.drive);
     const auto normaliser2 = juce::dsp::FastMathApproximations::tanh (second.drive);
-    const auto compensation1 = 1.0f - juce::jmin (0.66f, first.drive / 5.0f * 0.66f);
-    const auto compensation2 = 1.0f - juce::jmin (0.66f, second.drive / 5.0f * 0.66f);
+    const auto compensation1 = levelCompensation (first.drive);
+    const auto compensation2 = levelCompensation (second.drive);
     const auto scales = SimdSupport::divide (lanesOf (compensation1, compensation2, compensation1, compensation2),
                                              lanesOf (normaliser1, normaliser2, normaliser1, normaliser2));
     const auto lowest = Lanes::expand (-maximumShaperArgument), highest = Lanes::expand (maximumShaperArgument);
@@ -364,6 +455,111 @@ void Saturator::processPairAtBaseRate (Saturator& first, float* channel0, Satura
             filter->snapStateToZero();
         s.lowShelf.snapStateToZero();
     }
+}
+
+void Saturator::applyLinearStandIn (Saturator& first, float* channel0, Saturator& second, float* channel1,
+                                    int numSamples) noexcept
+{
+    using SimdSupport::Lanes;
+    using Pair = SimdSupport::Pair;
+
+    // The gain for the emphasis pair and shaper, then the low shelf, both channels in one register.
+    const auto gain = Lanes::expand (first.linearGain);
+    const auto pairOf = [] (double a, double b)
+    {
+        alignas (sizeof (Pair)) double lanes[Pair::size()] = { a, b };
+        return Pair::fromRawArray (lanes);
+    };
+    Pair shelf[5];
+    for (int i = 0; i < 5; ++i)
+        shelf[i] = pairOf (first.lowShelf.c[i], second.lowShelf.c[i]);
+    auto v1 = pairOf (first.lowShelf.v1, second.lowShelf.v1);
+    auto v2 = pairOf (first.lowShelf.v2, second.lowShelf.v2);
+
+    // The states are updated from the old first state, as in processPairAtBaseRate.
+    const auto k1 = shelf[1] - shelf[3] * shelf[0];
+    const auto k2 = shelf[2] - shelf[4] * shelf[0];
+    for (int k = 0; k < numSamples; ++k)
+    {
+        const auto in = SimdSupport::widen (SimdSupport::loadPair (channel0, channel1, k) * gain);
+        const auto out = shelf[0] * in + v1;
+        const auto nextV1 = (k1 * in + v2) - shelf[3] * v1;
+        v2 = k2 * in - shelf[4] * v1;
+        v1 = nextV1;
+        SimdSupport::storePair (SimdSupport::narrow (out), channel0, channel1, k);
+    }
+
+    Saturator* const saturators[2] = { &first, &second };
+    for (size_t lane = 0; lane < 2; ++lane)
+    {
+        saturators[lane]->lowShelf.v1 = v1.get (lane);
+        saturators[lane]->lowShelf.v2 = v2.get (lane);
+        saturators[lane]->lowShelf.snapStateToZero();
+    }
+}
+
+bool Saturator::canStandIn (const float* samples, int numSamples) const noexcept
+{
+    // Short blocks always take the whole way: looking back over the kept input for each of them
+    // would cost more than it saves. The drive must have been at its minimum over the whole kept
+    // stretch, which the states are rebuilt from at that drive.
+    constexpr int shortestBlock = 16;
+    if (numSamples < shortestBlock || drive > minimumDrive || samplesAtMinimumDrive < historyLength ||
+        linearPeakLimit <= 0.0f)
+        return false;
+
+    // A block that is not finite takes either way: both pass it on, and the processor's guard
+    // clears the stage.
+    const auto peakOf = [] (const float* x, int n)
+    {
+        if (n <= 0)
+            return 0.0f;
+        const auto range = juce::FloatVectorOperations::findMinAndMax (x, n);
+        return juce::jmax (-range.getStart(), range.getEnd());
+    };
+    if (peakOf (samples, numSamples) > linearPeakLimit)
+        return false;
+
+    const auto start = (historyWrite - historyLength + maximumHistoryLength) % maximumHistoryLength;
+    const auto untilEnd = juce::jmin (historyLength, maximumHistoryLength - start);
+    return juce::jmax (peakOf (history.data() + start, untilEnd), peakOf (history.data(), historyLength - untilEnd)) <=
+           linearPeakLimit;
+}
+
+void Saturator::noteInput (const float* samples, int numSamples) noexcept
+{
+    if (drive > minimumDrive)
+    {
+        samplesAtMinimumDrive = 0;
+        return;
+    }
+
+    samplesAtMinimumDrive = juce::jmin (samplesAtMinimumDrive + numSamples, maximumHistoryLength);
+
+    // Only the stretch the states may be rebuilt from is kept.
+    const auto count = juce::jmin (numSamples, historyLength);
+    samples += numSamples - count;
+    const auto untilEnd = juce::jmin (count, maximumHistoryLength - historyWrite);
+    std::memcpy (history.data() + historyWrite, samples, sizeof (float) * (size_t)untilEnd);
+    std::memcpy (history.data(), samples + untilEnd, sizeof (float) * (size_t)(count - untilEnd));
+    historyWrite = (historyWrite + count) % maximumHistoryLength;
+}
+
+void Saturator::restoreEmphasisState() noexcept
+{
+    // The emphasis pair remembers less than the kept input, so running it from silence over that
+    // input, at the minimum drive it was left out at, arrives at the state it would have reached
+    // running all along.
+    const auto start = (historyWrite - historyLength + maximumHistoryLength) % maximumHistoryLength;
+    for (int i = 0; i < historyLength; ++i)
+        historyScratch[(size_t)i] = history[(size_t)((start + i) % maximumHistoryLength)];
+
+    preEmphasis.reset();
+    deEmphasis.reset();
+    preEmphasis.processSamples (historyScratch.data(), historyLength);
+    shapeBlock (historyScratch.data(), historyLength, minimumDrive);
+    deEmphasis.processSamples (historyScratch.data(), historyLength);
+    emphasisStale = false;
 }
 
 void Saturator::processOversampled (juce::AudioBuffer<float>& buffer, int channel) noexcept

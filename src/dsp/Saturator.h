@@ -67,6 +67,11 @@ public:
     // Audio thread: two saturators without oversampling (both at factor 1) on their channels at
     // once, each in a lane of one register, every filter and the shaper per sample. The result is
     // what process gives for each of them.
+    //
+    // With both drives at rest at their minimum, the emphasis pair and the shaper around it are
+    // linear to within linearTolerance for inputs up to a peak worked out in prepare; while the
+    // recent input stays below that, they are left out and only the gain they amount to and the
+    // low shelf are applied. Their states are rebuilt from the kept input when they are next needed.
     static void processPairAtBaseRate (Saturator& first, float* channel0, Saturator& second, float* channel1,
                                        int numSamples) noexcept;
 
@@ -86,9 +91,23 @@ public:
 
     static constexpr int numOversamplers = 4;
 
+    // How far the drive stage at its minimum drive may be from linear where processPairAtBaseRate
+    // leaves its emphasis pair and shaper out: 10 dB below the -100 dBFS by which the strip may
+    // differ from its kept reference renders.
+    static constexpr float linearTolerance = 3.16e-6f; // -110 dBFS
+
+    // The largest input peak for which that holds at the prepared sample rate (0: never).
+    float getLinearPeakLimit() const noexcept { return linearPeakLimit; }
+
 private:
     static int slotForFactor (int factor) noexcept;
     void processOversampled (juce::AudioBuffer<float>& buffer, int channel) noexcept;
+
+    static void applyLinearStandIn (Saturator& first, float* channel0, Saturator& second, float* channel1,
+                                    int numSamples) noexcept;
+    bool canStandIn (const float* samples, int numSamples) const noexcept;
+    void noteInput (const float* samples, int numSamples) noexcept;
+    void restoreEmphasisState() noexcept;
 
     float drive = minimumDrive;
     double sampleRate = 0.0;
@@ -102,6 +121,22 @@ private:
     // Two stretches of both channels for processPairAtBaseRate.
     static constexpr int pairStretch = 32;
     std::vector<float> pairScratch;
+
+    // The last inputs taken at the minimum drive, oldest first from historyWrite, and how many of
+    // them the emphasis pair remembers at the prepared rate (the stretch its states are rebuilt
+    // from, and over which a peak still reaches the output); and for how many samples in a row
+    // the drive has been at its minimum.
+    static constexpr int maximumHistoryLength = 512;
+    std::array<float, maximumHistoryLength> history{};
+    std::array<float, maximumHistoryLength> historyScratch{};
+    int historyWrite = 0;
+    int historyLength = maximumHistoryLength;
+    int samplesAtMinimumDrive = 0;
+    // The linear stand-in for emphasis pair and shaper at the minimum drive, and where it holds.
+    float linearGain = 1.0f;
+    float linearPeakLimit = 0.0f;
+    // Set while the emphasis states were left behind by the stand-in.
+    bool emphasisStale = false;
 
     // Only prepare (never concurrent with process) and process touch these, so they need no lock.
     SinglePrecisionBiquad preEmphasis;

@@ -408,3 +408,76 @@ TEST (Saturator, BothChannelsAtOnceGiveWhatEachGivesAlone)
         EXPECT_LT (worst, 2.0e-6f);
     }
 }
+
+TEST (Saturator, AtTheMinimumDriveTheLinearStandInKeepsTheSound)
+{
+    // With both drives at their minimum the pair leaves the emphasis filters and the shaper out
+    // while the recent input stays below the linear peak limit. Against saturators that always
+    // take the whole way: quiet stretches of the highs (where the pre-emphasis lifts most) just
+    // below the limit, loud stretches that force the whole way and leave the filters' states to
+    // be rebuilt, a drive that glides up and back, and last a switch to oversampling (which always
+    // takes the whole way) straight from the stand-in, over short and long blocks and every rate.
+    constexpr int length = 27000;
+    for (const double rate : { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 })
+    {
+        Saturator probe;
+        probe.prepare (1024, 1, rate, 0.0f);
+        const auto limit = probe.getLinearPeakLimit();
+        // Programme peaking around -10 dBFS is left to the stand-in at every rate.
+        EXPECT_GT (limit, 0.3f) << rate;
+
+        for (const int block : { 7, 64, 256, 1024 })
+        {
+            SCOPED_TRACE (testing::Message() << rate << " Hz, block " << block);
+            Saturator pairFirst, pairSecond, aloneFirst, aloneSecond;
+            for (auto* saturator : { &pairFirst, &pairSecond, &aloneFirst, &aloneSecond })
+                saturator->prepare (1024, 1, rate, 0.0f);
+
+            juce::AudioBuffer<float> pair (2, length), alone;
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < length; ++i)
+                {
+                    const auto section = (i / 3000) % 4;
+                    const auto t = float (i + 517 * c);
+                    const auto highs = 0.5f * std::sin (2.6f * t) + 0.5f * std::sin (2.9f * t + 1.0f);
+                    const auto programme = 0.6f * std::sin (0.013f * t) + 0.3f * std::sin (0.7f * t);
+                    pair.setSample (
+                        c, i, section == 2 ? 1.4f * programme : 0.995f * limit * (section == 0 ? highs : programme));
+                }
+            alone.makeCopyOf (pair);
+
+            for (int start = 0; start < length; start += block)
+            {
+                const auto n = juce::jmin (block, length - start);
+                // Drive glides from the minimum to 2 and back in the second half's first part.
+                const auto drive = start > 12000 && start < 18000
+                                       ? 2.0f * std::sin (float (start - 12000) / 6000.0f * 3.14159f)
+                                       : 0.0f;
+                for (auto* saturator : { &pairFirst, &pairSecond, &aloneFirst, &aloneSecond })
+                {
+                    saturator->setDrive (drive);
+                    saturator->setRequestedFactor (start >= 24000 ? 2 : 1);
+                    saturator->switchToRequestedFactor();
+                }
+                juce::AudioBuffer<float> view (alone.getArrayOfWritePointers(), 2, start, n);
+                aloneFirst.process (view, 0);
+                aloneSecond.process (view, 1);
+                if (pairFirst.getCurrentFactor() == 1)
+                {
+                    Saturator::processPairAtBaseRate (pairFirst, pair.getWritePointer (0, start), pairSecond,
+                                                      pair.getWritePointer (1, start), n);
+                    continue;
+                }
+                juce::AudioBuffer<float> pairView (pair.getArrayOfWritePointers(), 2, start, n);
+                pairFirst.process (pairView, 0);
+                pairSecond.process (pairView, 1);
+            }
+
+            float worst = 0.0f;
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < length; ++i)
+                    worst = std::max (worst, std::abs (pair.getSample (c, i) - alone.getSample (c, i)));
+            EXPECT_LT (worst, Saturator::linearTolerance * 2.0f);
+        }
+    }
+}

@@ -166,15 +166,18 @@ static void driveStage (benchmark::State& state)
 BENCHMARK (driveStage)->Arg (1)->Arg (2)->Arg (4)->Arg (8)->Arg (16);
 
 // The whole strip: 0 every section bypassed (the drive stage stays), 1 the EQ alone, 2 the
-// compressor alone, 3 both (the peer settings, drive at 1x).
+// compressor alone, 3 both (the peer settings, drive at 1x); 4 every section bypassed with the
+// programme 12 dB down, where the drive stage at its minimum drive reduces to its linear part.
 static void stereoStrip (benchmark::State& state)
 {
     const auto configuration = static_cast<int> (state.range (0));
     StereoStrip strip;
-    configurePeerSettings (strip, configuration == 1 || configuration == 3, configuration >= 2);
+    configurePeerSettings (strip, configuration == 1 || configuration == 3, configuration == 2 || configuration == 3);
     strip.prepare (sampleRate, hostBlock);
 
-    const auto input = makeProgramme (hostBlock);
+    auto input = makeProgramme (hostBlock);
+    if (configuration == 4)
+        input.applyGain (0.25f);
     juce::AudioBuffer<float> block (2, hostBlock);
     StereoStrip::Levels levels;
 
@@ -186,8 +189,9 @@ static void stereoStrip (benchmark::State& state)
         benchmark::ClobberMemory();
     }
 
-    const char* const labels[] = { "every section bypassed", "EQ alone", "compressor alone", "EQ and compressor" };
+    const char* const labels[] = { "every section bypassed", "EQ alone", "compressor alone", "EQ and compressor",
+                                   "every section bypassed, quiet" };
     state.SetLabel (labels[configuration]);
     reportPerFrame (state, hostBlock);
 }
-BENCHMARK (stereoStrip)->DenseRange (0, 3);
+BENCHMARK (stereoStrip)->DenseRange (0, 4);
