@@ -6,6 +6,12 @@
 
 #include <cmath>
 
+namespace
+{
+// A gain in dB as a factor; at 0 dB (below the knee) exactly 1, without a power function.
+float gainFactor (float gainDb) noexcept { return gainDb == 0.0f ? 1.0f : std::pow (10.0f, gainDb / 20.0f); }
+} // namespace
+
 Compressor::Compressor() = default;
 
 Compressor::Settings Compressor::sanitised (Settings settings) noexcept
@@ -93,17 +99,11 @@ float Compressor::computeGainDb (float levelDb, float thresholdDb, float ratio, 
 
 void Compressor::processSample (float& sample) noexcept
 {
-    if (publishedSettings.update())
-        applyNewSettings();
-
-    makeupGainSetForNextSample = false;
-    mixSetForNextSample = false;
+    takeNewSettings();
 
     const auto& settings = publishedSettings.current();
     const float levelDb = detector.processSample (sample);
-    const float gainDb = computeGainDb (levelDb, settings.thresholdDb, settings.ratio, settings.kneeWidthDb);
-    // Below the threshold there is nothing to reduce, and 10^0 needs no power function.
-    const float gain = gainDb == 0.0f ? 1.0f : std::pow (10.0f, gainDb / 20.0f);
+    const float gain = gainFactor (computeGainDb (levelDb, settings.thresholdDb, settings.ratio, settings.kneeWidthDb));
 
     sample = (1.0f - mix) * sample + mix * sample * gain * makeupGain;
 
@@ -155,8 +155,7 @@ void Compressor::processPair (Compressor& first, float* channel0, Compressor& se
         const auto lastLevel = EnvelopeDetector::levelOf (scratch[2 * (numSamples - 1) + c]);
         const auto lastGainDb = computeGainDb (lastLevel, settings.thresholdDb, settings.ratio, settings.kneeWidthDb);
         compressor.detectorLevel.store (lastLevel, std::memory_order_relaxed);
-        compressor.gainReduction.store (lastGainDb == 0.0f ? 1.0f : std::pow (10.0f, lastGainDb / 20.0f),
-                                        std::memory_order_relaxed);
+        compressor.gainReduction.store (gainFactor (lastGainDb), std::memory_order_relaxed);
     }
 }
 
@@ -167,7 +166,7 @@ float Compressor::gainFor (float envelope, float makeupFactor, float mixAmount, 
                             ? computeGainDb (EnvelopeDetector::levelOf (envelope), settings.thresholdDb, settings.ratio,
                                              settings.kneeWidthDb)
                             : 0.0f;
-    const auto gain = gainDb == 0.0f ? 1.0f : std::pow (10.0f, gainDb / 20.0f);
+    const auto gain = gainFactor (gainDb);
     return (1.0f - mixAmount) * sample + mixAmount * sample * gain * makeupFactor;
 }
 

@@ -67,6 +67,7 @@ public:
 private:
     static Settings sanitised (Settings settings) noexcept;
     void applyNewSettings() noexcept;
+    // Takes up newly published settings, keeping a makeup and mix set for the next sample over theirs.
     void takeNewSettings() noexcept;
     // Both detectors over the inputs (their envelopes interleaved into envelopes, sample i of the
     // second at 2 i + 1) and the gains applied with the given makeup and mix, into the outputs.

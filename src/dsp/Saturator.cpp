@@ -57,6 +57,56 @@ ResponseFigures measureResponse (const SinglePrecisionBiquad& section)
     return figures;
 }
 
+// The fixed low shelves of two saturators in the lanes of one double register. The states are
+// updated from the old first state rather than from the output (the output's own terms folded
+// into the input's coefficients), so the loop carries a multiply and an add from sample to sample
+// instead of an add, a multiply and an add.
+class LowShelfPair
+{
+public:
+    using Pair = SimdSupport::Pair;
+
+    LowShelfPair (const DoublePrecisionBiquad& first, const DoublePrecisionBiquad& second) noexcept
+    {
+        for (int i = 0; i < 5; ++i)
+            c[i] = pairOf (first.c[i], second.c[i]);
+        k1 = c[1] - c[3] * c[0];
+        k2 = c[2] - c[4] * c[0];
+        v1 = pairOf (first.v1, second.v1);
+        v2 = pairOf (first.v2, second.v2);
+    }
+
+    Pair step (Pair in) noexcept
+    {
+        const auto out = c[0] * in + v1;
+        const auto nextV1 = (k1 * in + v2) - c[3] * v1;
+        v2 = k2 * in - c[4] * v1;
+        v1 = nextV1;
+        return out;
+    }
+
+    // The states back into the sections, snapped as at the end of every block.
+    void storeStates (DoublePrecisionBiquad& first, DoublePrecisionBiquad& second) const noexcept
+    {
+        DoublePrecisionBiquad* const sections[2] = { &first, &second };
+        for (size_t lane = 0; lane < 2; ++lane)
+        {
+            sections[lane]->v1 = v1.get (lane);
+            sections[lane]->v2 = v2.get (lane);
+            sections[lane]->snapStateToZero();
+        }
+    }
+
+private:
+    static Pair pairOf (double a, double b) noexcept
+    {
+        alignas (sizeof (Pair)) double lanes[Pair::size()] = { a, b };
+        return Pair::fromRawArray (lanes);
+    }
+
+    Pair c[5], k1, k2, v1, v2;
+};
+
 // The numerator and denominator of juce::dsp::FastMathApproximations::tanh, lane by lane, for
 // arguments already limited to the shaper's range.
 struct TanhTerms
@@ -278,7 +328,6 @@ void Saturator::processPairAtBaseRate (Saturator& first, float* channel0, Satura
                                        int numSamples) noexcept
 {
     using SimdSupport::Lanes;
-    using Pair = SimdSupport::Pair;
     jassert (first.currentFactor == 1 && second.currentFactor == 1);
 
     if (first.canStandIn (channel0, numSamples) && second.canStandIn (channel1, numSamples))
@@ -297,16 +346,11 @@ void Saturator::processPairAtBaseRate (Saturator& first, float* channel0, Satura
         saturator->noteInput (samples, numSamples);
     }
 
-    // Lanes [first, second, first, second] of four values; the pair of doubles of two.
+    // Lanes [first, second, first, second] of four values.
     const auto lanesOf = [] (float a, float b, float c, float d)
     {
         alignas (sizeof (Lanes)) float lanes[Lanes::size()] = { a, b, c, d };
         return Lanes::fromRawArray (lanes);
-    };
-    const auto pairOf = [] (double a, double b)
-    {
-        alignas (sizeof (Pair)) double lanes[Pair::size()] = { a, b };
-        return Pair::fromRawArray (lanes);
     };
 
     // The two emphasis filters share a register: lanes 0 and 1 pre-emphasise a stretch of both
@@ -317,17 +361,12 @@ void Saturator::processPairAtBaseRate (Saturator& first, float* channel0, Satura
     auto& d1 = first.deEmphasis;
     auto& d2 = second.deEmphasis;
     Lanes emphasis[5];
-    Pair shelf[5];
     for (int i = 0; i < 5; ++i)
-    {
         emphasis[i] = lanesOf (p1.c[i], p2.c[i], d1.c[i], d2.c[i]);
-        shelf[i] = pairOf (first.lowShelf.c[i], second.lowShelf.c[i]);
-    }
 
     auto v1 = lanesOf (p1.v1, p2.v1, d1.v1, d2.v1);
     auto v2 = lanesOf (p1.v2, p2.v2, d1.v2, d2.v2);
-    auto shelfV1 = pairOf (first.lowShelf.v1, second.lowShelf.v1);
-    auto shelfV2 = pairOf (first.lowShelf.v2, second.lowShelf.v2);
+    LowShelfPair shelves (first.lowShelf, second.lowShelf);
 
     // The shaper's terms per lane, as shapeBlock works them out; (P (u) / P (d)) (1 - c) as P's
     // numerator times (1 - c) / P (d), over its denominator: one division instead of two.
@@ -348,15 +387,11 @@ void Saturator::processPairAtBaseRate (Saturator& first, float* channel0, Satura
     // de-emphasis and low shelf of the shaped samples from `from`, ending up at `back`, in lanes 2
     // and 3. Idle pre-emphasis lanes read from `back`, which is inside the block.
     //
-    // Each filter's states are updated from the old first state rather than from the output (the
-    // output's own terms folded into the input's coefficients), so the loop carries a multiply and
-    // an add from sample to sample instead of an add, a multiply and an add.
+    // The emphasis filters' states are updated from the old first state, as the low shelves' are.
     const auto run = [&] (int at, int back, const float* from, int length, bool pre, bool deEmphasise)
     {
         const auto k1 = emphasis[1] - emphasis[3] * emphasis[0];
         const auto k2 = emphasis[2] - emphasis[4] * emphasis[0];
-        const auto shelfK1 = shelf[1] - shelf[3] * shelf[0];
-        const auto shelfK2 = shelf[2] - shelf[4] * shelf[0];
 
         for (int k = 0; k < length; ++k)
         {
@@ -371,11 +406,7 @@ void Saturator::processPairAtBaseRate (Saturator& first, float* channel0, Satura
 
             if (deEmphasise)
             {
-                const auto in = SimdSupport::widenUpper (y);
-                const auto shelved = shelf[0] * in + shelfV1;
-                const auto nextShelfV1 = (shelfK1 * in + shelfV2) - shelf[3] * shelfV1;
-                shelfV2 = shelfK2 * in - shelf[4] * shelfV1;
-                shelfV1 = nextShelfV1;
+                const auto shelved = shelves.step (SimdSupport::widenUpper (y));
                 SimdSupport::storePair (SimdSupport::narrow (shelved), channel0, channel1, back + k);
             }
         }
@@ -449,53 +480,24 @@ void Saturator::processPairAtBaseRate (Saturator& first, float* channel0, Satura
         s.preEmphasis.v2 = v2.get (lane);
         s.deEmphasis.v1 = v1.get (lane + 2);
         s.deEmphasis.v2 = v2.get (lane + 2);
-        s.lowShelf.v1 = shelfV1.get (lane);
-        s.lowShelf.v2 = shelfV2.get (lane);
         for (auto* filter : { &s.preEmphasis, &s.deEmphasis })
             filter->snapStateToZero();
-        s.lowShelf.snapStateToZero();
     }
+    shelves.storeStates (first.lowShelf, second.lowShelf);
 }
 
 void Saturator::applyLinearStandIn (Saturator& first, float* channel0, Saturator& second, float* channel1,
                                     int numSamples) noexcept
 {
-    using SimdSupport::Lanes;
-    using Pair = SimdSupport::Pair;
-
     // The gain for the emphasis pair and shaper, then the low shelf, both channels in one register.
-    const auto gain = Lanes::expand (first.linearGain);
-    const auto pairOf = [] (double a, double b)
-    {
-        alignas (sizeof (Pair)) double lanes[Pair::size()] = { a, b };
-        return Pair::fromRawArray (lanes);
-    };
-    Pair shelf[5];
-    for (int i = 0; i < 5; ++i)
-        shelf[i] = pairOf (first.lowShelf.c[i], second.lowShelf.c[i]);
-    auto v1 = pairOf (first.lowShelf.v1, second.lowShelf.v1);
-    auto v2 = pairOf (first.lowShelf.v2, second.lowShelf.v2);
-
-    // The states are updated from the old first state, as in processPairAtBaseRate.
-    const auto k1 = shelf[1] - shelf[3] * shelf[0];
-    const auto k2 = shelf[2] - shelf[4] * shelf[0];
+    const auto gain = SimdSupport::Lanes::expand (first.linearGain);
+    LowShelfPair shelves (first.lowShelf, second.lowShelf);
     for (int k = 0; k < numSamples; ++k)
     {
-        const auto in = SimdSupport::widen (SimdSupport::loadPair (channel0, channel1, k) * gain);
-        const auto out = shelf[0] * in + v1;
-        const auto nextV1 = (k1 * in + v2) - shelf[3] * v1;
-        v2 = k2 * in - shelf[4] * v1;
-        v1 = nextV1;
+        const auto out = shelves.step (SimdSupport::widen (SimdSupport::loadPair (channel0, channel1, k) * gain));
         SimdSupport::storePair (SimdSupport::narrow (out), channel0, channel1, k);
     }
-
-    Saturator* const saturators[2] = { &first, &second };
-    for (size_t lane = 0; lane < 2; ++lane)
-    {
-        saturators[lane]->lowShelf.v1 = v1.get (lane);
-        saturators[lane]->lowShelf.v2 = v2.get (lane);
-        saturators[lane]->lowShelf.snapStateToZero();
-    }
+    shelves.storeStates (first.lowShelf, second.lowShelf);
 }
 
 bool Saturator::canStandIn (const float* samples, int numSamples) const noexcept

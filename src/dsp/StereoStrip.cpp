@@ -535,19 +535,14 @@ void StereoStrip::processPortion (float* c0, float* c1, int n, bool hostBypass, 
     takeUpBlockSettings (hostBypass);
     const bool midSide = midSideInBlock;
 
-    // The factors of this portion decide how late the processed signal comes out; the global
+    // The factor of this portion decides how late the processed signal comes out; the global
     // bypass's dry copy waits as long.
-    saturators[0].switchToRequestedFactor();
-    auto processedDelay = saturators[0].getLatencyForFactor (saturators[0].getCurrentFactor());
-    if (stereo)
-    {
-        saturators[1].switchToRequestedFactor();
-        processedDelay += saturators[1].getLatencyForFactor (saturators[1].getCurrentFactor());
-    }
+    for (auto& saturator : saturators)
+        saturator.switchToRequestedFactor();
     // The input goes into the delay line always, so its history is there when the bypass starts;
     // it is read out only while the bypass is engaged or fading.
     const float* const input[2] = { c0, stereo ? c1 : c0 };
-    globalBypassDelay.setDelay (juce::roundToInt (processedDelay));
+    globalBypassDelay.setDelay (getLatencyInSamples (saturators[0].getCurrentFactor(), stereo ? 2 : 1));
     globalBypassDelay.push (input, stereo ? 2 : 1, n);
     globalBypassInUse = crossfades[globalBypass].isSmoothing() || crossfades[globalBypass].getCurrentValue() != 0.0f;
     if (globalBypassInUse)
@@ -595,7 +590,7 @@ void StereoStrip::processPortion (float* c0, float* c1, int n, bool hostBypass, 
     {
         const auto length = juce::jmin (controlInterval, n - start);
         const auto& values = tickValues[(size_t)tick];
-        outputGainAndSolo (c0, c1, start, length, values, midSide, levels);
+        outputGainAndSolo (c0, c1, start, length, values, levels);
         if (stereo)
             panBypassAndDecode (c0, c1, start, length, values, midSide, levels);
     }
@@ -760,7 +755,7 @@ void StereoStrip::drive (float* c0, float* c1, float* pre0, float* pre1, int n) 
         saturators[1].process (view, 1);
 }
 
-void StereoStrip::outputGainAndSolo (float* c0, float* c1, int start, int n, const TickValues& values, bool midSide,
+void StereoStrip::outputGainAndSolo (float* c0, float* c1, int start, int n, const TickValues& values,
                                      Levels& levels) noexcept
 {
     float* const channels[2] = { c0 + start, c1 != nullptr ? c1 + start : nullptr };
@@ -801,7 +796,6 @@ void StereoStrip::outputGainAndSolo (float* c0, float* c1, int start, int n, con
         levels.mid = peakOf (channels[0], n, levels.mid);
         levels.side = peakOf (channels[0], n, levels.side);
     }
-    juce::ignoreUnused (midSide);
 }
 
 void StereoStrip::panBypassAndDecode (float* c0, float* c1, int start, int n, const TickValues& values, bool midSide,

@@ -183,7 +183,7 @@ private:
     void equalise (float* c0, float* c1, int n) noexcept;
     void compress (float* c0, float* c1, int n, const TickValues&) noexcept;
     void drive (float* c0, float* c1, float* pre0, float* pre1, int n) noexcept;
-    void outputGainAndSolo (float* c0, float* c1, int start, int n, const TickValues&, bool midSide, Levels&) noexcept;
+    void outputGainAndSolo (float* c0, float* c1, int start, int n, const TickValues&, Levels&) noexcept;
     void panBypassAndDecode (float* c0, float* c1, int start, int n, const TickValues&, bool midSide, Levels&) noexcept;
     void globalBypassBlend (float* c0, float* c1, int n) noexcept;
     void restartAfterNonFiniteBlock() noexcept;

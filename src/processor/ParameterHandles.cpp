@@ -11,8 +11,6 @@ int ParameterHandles::indexOf (const juce::String& id) const noexcept
 ParameterHandles ParameterHandles::build (juce::AudioProcessorValueTreeState& parameters,
                                           const std::vector<EqBandDisplay>& bandRecords)
 {
-    using ParameterIds::bandType, ParameterIds::bandFreq, ParameterIds::bandQ, ParameterIds::bandGain,
-        ParameterIds::bandBypass;
     using namespace ParameterIds;
     ParameterHandles handles;
 
