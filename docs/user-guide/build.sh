@@ -45,6 +45,8 @@ figure settings-dialog --dialog settings
 figure large-scale --scale 1.5 --panel sideEQ --preset "$presets/Mix Bus Glue.moxp"
 
 mkdir -p "$(dirname "$output")"
+# Written beside the output and moved over it when complete; a failed run leaves neither behind.
+trap 'rm -rf "$work" "$output.tmp"' EXIT
 # -U: PDFPIC runs pdfinfo; -k: UTF-8 input through preconv; -t: tables through tbl; -ms: the ms
 # macros; -Tpdf: gropdf. groff runs in the work folder, where the pictures are.
 (cd "$work" && groff -U -k -t -ms -Tpdf -P-pa4 -dversion="$version" "$here/user-guide.ms") > "$output.tmp"

@@ -7,16 +7,21 @@
 namespace BenchmarkSupport
 {
 constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;
 
-// Reports "ns_per_sample": time per iteration divided by the input samples it processed, in
-// nanoseconds (also in the JSON output). The console appends "s" to every inverted rate counter;
-// the figure is still nanoseconds.
-inline void reportNanosecondsPerSample (benchmark::State& state, int samplesPerIteration)
+// A typical host block: every case hands its signal over this many frames at a time.
+constexpr int hostBlock = 256;
+
+// Reports "ns_per_frame", the time for one sample of both channels, and "ns_per_block", the time
+// for one block of hostBlock frames, both in nanoseconds (also in the JSON output). The console
+// appends "s" to every inverted rate counter; the figures are still nanoseconds.
+inline void reportPerFrame (benchmark::State& state, int framesPerIteration)
 {
-    // A rate of (samples x 1e-9) per second, inverted, reads as nanoseconds per sample.
-    state.counters["ns_per_sample"] =
-        benchmark::Counter (static_cast<double> (samplesPerIteration) * 1.0e-9,
+    // A rate of (frames x 1e-9) per second, inverted, reads as nanoseconds per frame.
+    state.counters["ns_per_frame"] =
+        benchmark::Counter (static_cast<double> (framesPerIteration) * 1.0e-9,
+                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_block"] =
+        benchmark::Counter (static_cast<double> (framesPerIteration) / hostBlock * 1.0e-9,
                             benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 

@@ -13,11 +13,9 @@ using namespace BenchmarkSupport;
 
 // Each section of the strip on its own, over host-sized blocks of both channels, and the whole
 // strip in the configurations the peer comparison uses. "ns_per_frame" is the time for one sample
-// of both channels; "ns_per_block" for one block of blockSize frames.
+// of both channels; "ns_per_block" for one block of hostBlock frames.
 namespace
 {
-constexpr int hostBlock = 256;
-
 juce::AudioBuffer<float> makeProgramme (int numSamples)
 {
     juce::AudioBuffer<float> buffer (2, numSamples);
@@ -27,37 +25,30 @@ juce::AudioBuffer<float> makeProgramme (int numSamples)
     return buffer;
 }
 
-void reportPerFrame (benchmark::State& state, int framesPerIteration)
+// The EQ of the peer comparison, the same four bands in each channel.
+struct PeerBand
 {
-    state.counters["ns_per_frame"] =
-        benchmark::Counter (static_cast<double> (framesPerIteration) * 1.0e-9,
-                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["ns_per_block"] =
-        benchmark::Counter (static_cast<double> (framesPerIteration) / hostBlock * 1.0e-9,
-                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
+    int type;
+    float hertz, q, gainDb;
+};
+
+constexpr PeerBand peerBands[StereoEq::numBands] = { { EqBands::highPass, 30.0f, 0.707f, 0.0f },
+                                                     { EqBands::lowShelf, 120.0f, 0.8f, 3.0f },
+                                                     { EqBands::peak, 1000.0f, 1.0f, -4.0f },
+                                                     { EqBands::highShelf, 8000.0f, 0.8f, 2.0f } };
 
 // The settings of the peer comparison: four active bands per channel and a compressor working.
 void configurePeerSettings (StereoStrip& strip, bool eq, bool compressor)
 {
-    const struct
-    {
-        int type;
-        float hertz, q, gainDb;
-    } bands[] = { { EqBands::highPass, 30.0f, 0.707f, 0.0f },
-                  { EqBands::lowShelf, 120.0f, 0.8f, 3.0f },
-                  { EqBands::peak, 1000.0f, 1.0f, -4.0f },
-                  { EqBands::highShelf, 8000.0f, 0.8f, 2.0f } };
-
     strip.setMidSideMode (false);
     for (int c = 0; c < 2; ++c)
     {
-        for (int b = 0; b < 4; ++b)
+        for (int b = 0; b < StereoEq::numBands; ++b)
         {
-            strip.setEqBandType (c, b, bands[b].type);
-            strip.setEqBandFrequencyHz (c, b, bands[b].hertz);
-            strip.setEqBandQ (c, b, bands[b].q);
-            strip.setEqBandGainDb (c, b, bands[b].gainDb);
+            strip.setEqBandType (c, b, peerBands[b].type);
+            strip.setEqBandFrequencyHz (c, b, peerBands[b].hertz);
+            strip.setEqBandQ (c, b, peerBands[b].q);
+            strip.setEqBandGainDb (c, b, peerBands[b].gainDb);
         }
         strip.setEqBypassed (c, !eq);
         strip.setCompressorDynamics (c, -24.0f, 4.0f, 10.0f, 100.0f, 6.0f);
@@ -73,11 +64,11 @@ void configurePeerSettings (StereoStrip& strip, bool eq, bool compressor)
 static void stereoEq (benchmark::State& state)
 {
     StereoEq eq;
-    const float hertz[] = { 30.0f, 120.0f, 1000.0f, 8000.0f };
-    const int types[] = { EqBands::highPass, EqBands::lowShelf, EqBands::peak, EqBands::highShelf };
     for (int c = 0; c < 2; ++c)
-        for (int b = 0; b < 4; ++b)
-            eq.setCoefficients (c, b, EqBandDesign::makeAudioCoefficients (types[b], hertz[b], 0.8f, 3.0f, sampleRate));
+        for (int b = 0; b < StereoEq::numBands; ++b)
+            eq.setCoefficients (c, b,
+                                EqBandDesign::makeAudioCoefficients (peerBands[b].type, peerBands[b].hertz,
+                                                                     peerBands[b].q, peerBands[b].gainDb, sampleRate));
 
     const StereoEq::Running running{ { { true, true, true, true }, { true, true, true, true } } };
     const auto input = makeProgramme (hostBlock);

@@ -8,9 +8,6 @@ using namespace BenchmarkSupport;
 
 namespace
 {
-// A typical host block; the DSP cases use longer ones.
-constexpr int processorBlockSize = 256;
-
 enum Strip
 {
     allNeutral,
@@ -68,20 +65,20 @@ static void processorBlock (benchmark::State& state)
     const auto strip = static_cast<Strip> (state.range (0));
     MoxduovexAudioProcessor processor;
     configure (processor, strip);
-    processor.prepareToPlay (sampleRate, processorBlockSize);
+    processor.prepareToPlay (sampleRate, hostBlock);
 
-    juce::AudioBuffer<float> input (2, processorBlockSize);
+    juce::AudioBuffer<float> input (2, hostBlock);
     for (int channel = 0; channel < 2; ++channel)
-        for (int i = 0; i < processorBlockSize; ++i)
+        for (int i = 0; i < hostBlock; ++i)
             input.setSample (channel, i, testSignal (i + 977 * channel));
 
-    juce::AudioBuffer<float> buffer (2, processorBlockSize);
+    juce::AudioBuffer<float> buffer (2, hostBlock);
     juce::MidiBuffer midi;
 
     for (auto _ : state)
     {
         for (int channel = 0; channel < 2; ++channel)
-            buffer.copyFrom (channel, 0, input, channel, 0, processorBlockSize);
+            buffer.copyFrom (channel, 0, input, channel, 0, hostBlock);
 
         processor.processBlock (buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
@@ -91,7 +88,7 @@ static void processorBlock (benchmark::State& state)
     const char* const labels[] = { "all neutral", "4 bands, compressor, drive, 1x", "4 bands, compressor, drive, 16x" };
     state.SetLabel (labels[strip]);
     state.counters["realtime_factor"] =
-        benchmark::Counter (processorBlockSize / sampleRate, benchmark::Counter::kIsIterationInvariantRate);
+        benchmark::Counter (hostBlock / sampleRate, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK (processorBlock)->Arg (allNeutral)->Arg (busyWithoutOversampling)->Arg (busyAt16x);
 
@@ -104,18 +101,18 @@ static void processorSilenceAfterBurst (benchmark::State& state)
     const auto strip = static_cast<Strip> (state.range (0));
     MoxduovexAudioProcessor processor;
     configure (processor, strip);
-    processor.prepareToPlay (sampleRate, processorBlockSize);
+    processor.prepareToPlay (sampleRate, hostBlock);
 
-    juce::AudioBuffer<float> buffer (2, processorBlockSize);
+    juce::AudioBuffer<float> buffer (2, hostBlock);
     juce::MidiBuffer midi;
-    const int silentBlocks = (int)(0.2 * sampleRate) / processorBlockSize;
+    const int silentBlocks = (int)(0.2 * sampleRate) / hostBlock;
     double signalSeconds = 0.0, silenceSeconds = 0.0;
     juce::int64 signalBlocks = 0, silenceBlocks = 0;
 
     for (auto _ : state)
     {
         for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < processorBlockSize; ++i)
+            for (int i = 0; i < hostBlock; ++i)
                 buffer.setSample (channel, i, testSignal (i + 977 * channel));
 
         auto start = threadCpuSeconds();

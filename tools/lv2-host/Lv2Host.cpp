@@ -198,28 +198,24 @@ struct Lv2Host::Impl
     {
         world = lilv_world_new();
 
-        if (settings.bundlePath.empty())
-        {
-            lilv_world_load_all (world);
-        }
-        else
-        {
-            auto path = settings.bundlePath;
-            if (path.back() != '/')
-                path += '/';
-            Node bundle (lilv_new_file_uri (world, nullptr, path.c_str()));
-            lilv_world_load_bundle (world, bundle);
-        }
-
-        for (auto path : settings.extraBundlePaths)
+        // A bundle's URI names a folder, so it ends in a slash.
+        const auto loadBundle = [this] (std::string path)
         {
             if (path.empty())
-                continue;
+                return;
             if (path.back() != '/')
                 path += '/';
             Node bundle (lilv_new_file_uri (world, nullptr, path.c_str()));
             lilv_world_load_bundle (world, bundle);
-        }
+        };
+
+        if (settings.bundlePath.empty())
+            lilv_world_load_all (world);
+        else
+            loadBundle (settings.bundlePath);
+
+        for (const auto& path : settings.extraBundlePaths)
+            loadBundle (path);
 
         Node uri (lilv_new_uri (world, settings.pluginUri.c_str()));
         plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri);

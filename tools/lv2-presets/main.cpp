@@ -19,6 +19,7 @@
 #include "processor/StateProperties.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <lv2/atom/atom.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -29,8 +30,6 @@
 
 namespace
 {
-constexpr const char* atomString = "http://lv2plug.in/ns/ext/atom#String";
-
 int fail (const juce::String& message)
 {
     std::cerr << "moxduovex-lv2-presets: " << message << std::endl;
@@ -110,7 +109,7 @@ std::unique_ptr<Lv2Host> loadPlugin (const Arguments& arguments, juce::String& p
 bool findStateProperty (Lv2Host& host, Lv2Host::StateProperty& property)
 {
     const auto properties = host.storeState();
-    if (properties.size() != 1 || properties[0].type != atomString)
+    if (properties.size() != 1 || properties[0].type != LV2_ATOM__String)
         return false;
 
     property = properties[0];

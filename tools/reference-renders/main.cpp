@@ -20,7 +20,7 @@ int main (int argc, char** argv)
     }
 
     const TemporaryHome home ("reference-renders");
-    juce::ScopedJuceInitialiser_GUI juce;
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
     const auto folder =
         argc > 1 ? juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]) : ReferenceRenders::fixtureFolder();
     if (!folder.createDirectory())

@@ -19,6 +19,10 @@ juce::String describeWritableExtensions (juce::AudioFormatManager& formats)
 
 bool isSameFile (const juce::File& a, const juce::File& b)
 {
+    // One name is one file, whether or not it exists yet.
+    if (a == b)
+        return true;
+
     struct stat first
     {
     }, second{};

@@ -13,7 +13,8 @@ void registerFormats (juce::AudioFormatManager& formats);
 // "wav, aiff, flac, ogg": for messages.
 juce::String describeWritableExtensions (juce::AudioFormatManager& formats);
 
-// True when both names lead to one file on disk, also through symbolic or hard links.
+// True when both names lead to one file: the same name (the file need not exist), or two names
+// of one file on disk, also through symbolic or hard links.
 bool isSameFile (const juce::File& a, const juce::File& b);
 
 // A writer that takes float blocks. Integer formats get samples rounded to their resolution and

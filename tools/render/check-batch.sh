@@ -70,11 +70,21 @@ done <<'CASES'
 --output-dir out --jobs 0 in|bad number of jobs
 in/drums.wav in/voice.aiff out/x.wav|several inputs need --output-dir
 in/drums.wav out/x.wav --csv in/drums.wav|refusing to overwrite the input
+in/drums.wav out/x.wav --csv nowhere/report.csv|the folder for the CSV report
+in/drums.wav out/x.wav --csv out|is a folder; name a CSV file
 CASES
 [ "$(md5sum in/drums.wav in/voice.aiff)" = "$before" ] || fail "an input was changed"
-[ "$(readlink -f linked/drums.wav)" = "$work/linked/drums.wav" ] || fail "the hard link was replaced"
+[ linked/drums.wav -ef in/drums.wav ] || fail "the hard link was replaced"
 if "$renderer" --output-dir out --jobs x in > /dev/null 2>&1; then status=0; else status=$?; fi
 [ "$status" -eq 2 ] || fail "--jobs x: exit status $status, expected 2 (a malformed command line)"
+
+# A report that cannot be written (no one creates files in /proc, not even root) fails the run, but
+# every file was rendered and the summary counts them so.
+if render --jobs 2 --output-dir out --csv /proc/moxduovex-report.csv in > stdout.txt 2> stderr.txt; then
+    fail "a batch whose CSV report could not be written exited 0"
+fi
+grep -q "cannot write /proc/moxduovex-report.csv" stderr.txt || fail "unwritable CSV not reported: $(cat stderr.txt)"
+grep -q "Rendered 2 of 2 files into $work/out$" stdout.txt || fail "unwritable CSV miscounted: $(cat stdout.txt)"
 
 # --- One progress bar ----------------------------------------------------------------------------
 # Drawn on a terminal only; over two files on one job its percentage never falls back, as a bar per

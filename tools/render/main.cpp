@@ -301,8 +301,6 @@ juce::Result saveSettings (MoxduovexAudioProcessor& processor, const Options& op
 }
 
 //==============================================================================
-bool isSameFileAs (const juce::File& a, const juce::File& b) { return a == b || AudioFiles::isSameFile (a, b); }
-
 // Everything about the two files that can be checked before any work is done.
 juce::Result checkFiles (const juce::File& input, const juce::File& output, juce::AudioFormatManager& formats)
 {
@@ -311,7 +309,7 @@ juce::Result checkFiles (const juce::File& input, const juce::File& output, juce
     if (!input.existsAsFile())
         return juce::Result::fail ("cannot find input file " + input.getFullPathName());
 
-    if (output.getFullPathName() == input.getFullPathName() || AudioFiles::isSameFile (input, output))
+    if (AudioFiles::isSameFile (input, output))
         return juce::Result::fail ("refusing to overwrite the input " + input.getFullPathName() +
                                    "; choose another output file");
 
@@ -390,7 +388,7 @@ Batch::Jobs makeJobs (const Options& options, juce::AudioFormatManager& formats)
 
         for (size_t other = 0; other < jobs.size() && checked.wasOk(); ++other)
         {
-            if (other != i && isSameFileAs (jobs[other]->input, job.output))
+            if (other != i && AudioFiles::isSameFile (jobs[other]->input, job.output))
                 checked =
                     juce::Result::fail ("refusing to overwrite the input " + jobs[other]->input.getFullPathName() +
                                         " with the output of " + job.input.getFullPathName());
@@ -592,13 +590,16 @@ int renderAll (Batch::Jobs& jobs, const Options& options)
     if (options.report)
         std::cout << Batch::reportTable (jobs);
 
+    // A report that cannot be written fails the run, but it is not a file: the summary below
+    // counts rendered and failed files only.
+    auto reportFailed = false;
     if (options.csvPath.isNotEmpty())
     {
         const auto csvFile = fileFromArgument (options.csvPath);
         if (!csvFile.replaceWithText (Batch::reportCsv (jobs), false, false, "\n"))
         {
             fail ("cannot write " + csvFile.getFullPathName());
-            ++failures;
+            reportFailed = true;
         }
     }
 
@@ -610,7 +611,7 @@ int renderAll (Batch::Jobs& jobs, const Options& options)
                   << (failures > 0 ? "; " + juce::String (failures) + " failed" : juce::String()) << std::endl;
     }
 
-    return failures > 0 ? failureExit : 0;
+    return failures > 0 || reportFailed ? failureExit : 0;
 }
 
 int run (const Options& options)
@@ -648,6 +649,16 @@ int run (const Options& options)
             return fail ("the output folder " + fileFromArgument (options.outputFolderPath).getFullPathName() +
                          " does not exist");
 
+        if (options.csvPath.isNotEmpty())
+        {
+            const auto csvFile = fileFromArgument (options.csvPath);
+            if (csvFile.isDirectory())
+                return fail (csvFile.getFullPathName() + " is a folder; name a CSV file");
+            if (!csvFile.getParentDirectory().isDirectory())
+                return fail ("the folder for the CSV report " + csvFile.getParentDirectory().getFullPathName() +
+                             " does not exist");
+        }
+
         jobs = makeJobs (options, formats);
 
         // A single file that cannot be rendered ends the run before anything is written.
@@ -656,7 +667,7 @@ int run (const Options& options)
 
         for (const auto& savePath : { options.savePresetPath, options.saveStatePath, options.csvPath })
             for (const auto& job : jobs)
-                if (savePath.isNotEmpty() && isSameFileAs (job->input, fileFromArgument (savePath)))
+                if (savePath.isNotEmpty() && AudioFiles::isSameFile (job->input, fileFromArgument (savePath)))
                     return fail ("refusing to overwrite the input " + job->input.getFullPathName() +
                                  " with settings or a report");
     }

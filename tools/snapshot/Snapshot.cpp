@@ -21,6 +21,8 @@
 #include "processor/ParameterIds.h"
 #include "processor/SettingsFile.h"
 #include "processor/StateProperties.h"
+#include "support/FindChild.h"
+#include "support/MessagePump.h"
 #include "support/TemporaryHome.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -28,12 +30,6 @@
 
 #include <cstdlib>
 #include <iostream>
-
-namespace juce
-{
-// The framework's own dispatch step (its modal loops are off in this build).
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace
 {
@@ -138,20 +134,6 @@ bool parse (int argc, char** argv, Options& options, juce::String& problem)
     return problem.isEmpty();
 }
 
-// Delivers the broadcasts and timer callbacks that are already due.
-void pumpMessages (int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
-
-    while (juce::Time::getMillisecondCounterHiRes() < end)
-    {
-        while (juce::dispatchNextMessageOnSystemQueue (true))
-        {
-        }
-        juce::Thread::sleep (1);
-    }
-}
-
 // Noise with a falling tilt in both channels, wider in the side, so both spectra show something.
 void runTestSignal (MoxduovexAudioProcessor& processor)
 {
@@ -179,7 +161,7 @@ void runTestSignal (MoxduovexAudioProcessor& processor)
         juce::Thread::sleep (2); // give the analyser threads their turn
     }
 
-    pumpMessages (300);
+    TestSupport::pumpMessages (300);
 }
 
 bool writePng (const juce::Image& image, const juce::File& file)
@@ -188,18 +170,6 @@ bool writePng (const juce::Image& image, const juce::File& file)
     juce::FileOutputStream stream (file);
     juce::PNGImageFormat png;
     return stream.openedOk() && png.writeImageToStream (image, stream);
-}
-
-juce::Component* findChildNamed (juce::Component& parent, const juce::String& name)
-{
-    for (auto* child : parent.getChildren())
-    {
-        if (child->getName() == name)
-            return child;
-        if (auto* found = findChildNamed (*child, name))
-            return found;
-    }
-    return nullptr;
 }
 
 // The preset folder as a user would have it, for pictures of the browser and the save dialog.
@@ -217,15 +187,14 @@ juce::File populatePresetFolder (const MoxduovexAudioProcessor& processor, const
 // The header's buttons open the dialogs, as a click does.
 bool openDialog (MoxduovexAudioProcessorEditor& editor, const juce::String& dialog)
 {
-    auto* button = dynamic_cast<juce::Button*> (
-        findChildNamed (editor.navbar, dialog == "save" ? "saveButton" : "settingsButton"));
+    auto* button = findChild<juce::Button> (editor.navbar, dialog == "save" ? "saveButton" : "settingsButton");
     if (button == nullptr)
         return false;
 
     button->triggerClick();
     // The save dialog scans the folder on its own thread, then opens the tree down to the current
     // preset one folder level per 100 ms.
-    pumpMessages (dialog == "save" ? 1500 : 100);
+    TestSupport::pumpMessages (dialog == "save" ? 1500 : 100);
     return true;
 }
 
@@ -248,7 +217,7 @@ TypePopupShown openTypePopup (MoxduovexAudioProcessorEditor& editor, int band)
     shown.popup = panel.createTypePopup (band - 1);
     shown.box = std::make_unique<juce::CallOutBox> (*shown.popup,
                                                     editor.getLocalArea (button, button->getLocalBounds()), &editor);
-    pumpMessages (100);
+    TestSupport::pumpMessages (100);
     return shown;
 }
 
@@ -310,7 +279,7 @@ int render (const Options& options)
     int result = 0;
     {
         MoxduovexAudioProcessorEditor editor (processor);
-        pumpMessages (100);
+        TestSupport::pumpMessages (100);
 
         if (options.dialog.isNotEmpty() && !openDialog (editor, options.dialog))
         {
