@@ -14,20 +14,31 @@ constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 const juce::Rectangle<float> displayBounds (0.0f, 0.0f, 1000.0f, 100.0f);
 
-// Waits for the analyser thread to finish a frame, keeping it wanted as a display does; false
-// after a generous timeout.
-bool waitForFrame (Analyser<float>& analyser)
+// Polls until the condition holds, for what the analyser thread does in its own time; false after
+// a generous timeout.
+template <typename Condition>
+bool waitUntil (Condition&& condition)
 {
     for (int attempt = 0; attempt < 1000; ++attempt)
     {
-        analyser.keepWorking();
-        if (analyser.consumeNewDataFlag())
+        if (condition())
             return true;
 
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
     }
 
     return false;
+}
+
+// Waits for the analyser thread to finish a frame, keeping it wanted as a display does.
+bool waitForFrame (Analyser<float>& analyser)
+{
+    return waitUntil (
+        [&]
+        {
+            analyser.keepWorking();
+            return analyser.consumeNewDataFlag();
+        });
 }
 
 // An analyser prepared at the rate and wanted by a display from now on.
@@ -259,12 +270,16 @@ TEST (Analyser, WorksOnlyWhileADisplayWantsItAndStartsAfreshAfterALapse)
     analyser.fillSpectrumPath (path, displayBounds, 20.0f);
     EXPECT_NEAR (highestPoint (path).y, 0.63f, 0.3f);
 
-    // The display goes away: the old spectrum goes with it, and when one comes back the first new
-    // frame reads a quarter of the sine again, as at the start.
-    std::this_thread::sleep_for (std::chrono::milliseconds (Analyser<float>::leaseMs + 100));
-    EXPECT_FALSE (analyser.isWanted());
-    analyser.fillSpectrumPath (path, displayBounds, 20.0f);
-    EXPECT_EQ (path.getBounds().getY(), 100.0f) << "the old spectrum";
+    // The display goes away: once the lease has run out, the thread drops the old spectrum the
+    // next time it looks, and when a display comes back the first new frame reads a quarter of the
+    // sine again, as at the start.
+    ASSERT_TRUE (waitUntil ([&] { return !analyser.isWanted(); }));
+    const auto spectrumIsFlat = [&]
+    {
+        analyser.fillSpectrumPath (path, displayBounds, 20.0f);
+        return path.getBounds().getY() == 100.0f;
+    };
+    EXPECT_TRUE (waitUntil (spectrumIsFlat)) << "the old spectrum";
 
     analyser.keepWorking();
     sine.push (analyser, 4096);

@@ -96,22 +96,39 @@ TEST (StereoEq, AnIdentityBandAtRestPassesItsInputExactly)
 
 TEST (StereoEq, SilenceBringsEveryBandToRestAndMonoLeavesChannelOneAlone)
 {
-    StereoEq eq;
-    for (int b = 0; b < 4; ++b)
-        eq.setCoefficients (0, b, designOf (0, b));
-    const StereoEq::Running running{ { { true, true, true, true }, { false, false, false, false } } };
+    // Two equalisers through the same stereo burst; one then runs half a second of silence on a
+    // mono bus (no channel 1) before both take the same stereo block.
+    StereoEq eq, stereoOnly;
+    for (auto* e : { &eq, &stereoOnly })
+        for (int c = 0; c < 2; ++c)
+            for (int b = 0; b < 4; ++b)
+                e->setCoefficients (c, b, designOf (c, b));
+    const StereoEq::Running stereo{ { { true, true, true, true }, { true, true, true, true } } };
+    const StereoEq::Running mono{ { { true, true, true, true }, { false, false, false, false } } };
 
-    auto burst = programme (512);
-    eq.process (burst.getWritePointer (0), nullptr, 512, running);
+    for (auto* e : { &eq, &stereoOnly })
+    {
+        auto burst = programme (512);
+        e->process (burst.getWritePointer (0), burst.getWritePointer (1), 512, stereo);
+    }
 
-    // Ten seconds of silence: the states decay, are set to 0 at the ends of blocks, and the output
-    // is exactly silent from then on.
+    // The states decay and are set to 0 at the ends of blocks once below 1e-8, so the output is
+    // exactly silent long before it would underflow to 0 on its own (left to decay, it is still
+    // some 1e-18 after this half second).
     juce::AudioBuffer<float> silence (1, 512);
-    for (int block = 0; block < 940; ++block)
+    for (int block = 0; block < 47; ++block)
     {
         silence.clear();
-        eq.process (silence.getWritePointer (0), nullptr, 512, running);
+        eq.process (silence.getWritePointer (0), nullptr, 512, mono);
     }
     for (int i = 0; i < 512; ++i)
-        ASSERT_EQ (silence.getSample (0, i), 0.0f);
+        ASSERT_EQ (silence.getSample (0, i), 0.0f) << i;
+
+    // Channel 1 kept the state the burst left: it continues exactly as if the mono stretch had
+    // never happened.
+    auto after = programme (512), expected = after;
+    eq.process (after.getWritePointer (0), after.getWritePointer (1), 512, stereo);
+    stereoOnly.process (expected.getWritePointer (0), expected.getWritePointer (1), 512, stereo);
+    for (int i = 0; i < 512; ++i)
+        ASSERT_EQ (after.getSample (1, i), expected.getSample (1, i)) << i;
 }

@@ -1,5 +1,6 @@
 #include "dsp/StereoStrip.h"
 
+#include "processor/ChainTestSupport.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -41,28 +42,31 @@ void processAll (StereoStrip& strip, juce::AudioBuffer<float>& buffer)
 
 TEST (StereoStrip, LeftAloneItIsTheDriveStageAndMidSideRoundTrips)
 {
-    // Untouched, every section is neutral but the drive stage's fixed shelves; in M-S mode the
-    // matrix and the decode around it must not add anything.
+    // Untouched, every section is neutral but the drive stage's fixed shelves: the strip is the two
+    // saturators at their minimum drive on its channels, Left and Right or, in M-S mode, Mid and
+    // Side with the encode and decode around them adding nothing. The reference runs the
+    // saturators' full path; at factor 1 the strip may take the linear stand-in for the emphasis
+    // pair and shaper, within Saturator::linearTolerance of it.
     for (const bool midSide : { true, false })
     {
-        StereoStrip strip, reference;
+        StereoStrip strip;
         strip.setMidSideMode (midSide);
-        reference.setMidSideMode (false);
         strip.prepare (sampleRate, blockSize);
-        reference.prepare (sampleRate, blockSize);
 
         const auto input = programme (8192);
         auto output = input, expected = input;
         processAll (strip, output);
-        processAll (reference, expected);
 
-        // In M-S mode the drive stage works on Mid and Side instead; linear, so the same up to
-        // rounding.
-        float worst = 0.0f;
+        if (midSide)
+            ChainTest::encodeMidSide (expected);
+        ChainTest::DriveStageReference reference (sampleRate, blockSize, 1);
+        reference.process (expected, blockSize);
+        if (midSide)
+            ChainTest::decodeMidSide (expected);
+
         for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < 8192; ++i)
-                worst = std::max (worst, std::abs (output.getSample (c, i) - expected.getSample (c, i)));
-        EXPECT_LT (worst, midSide ? 1.0e-5f : 0.0f + 1.0e-12f) << (midSide ? "M-S" : "L-R");
+            EXPECT_LT (ChainTest::maxDifference (output, expected, c), 1.0e-5f)
+                << (midSide ? "M-S" : "L-R") << ", channel " << c;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "Lv2Host.h"
 #include "dsp/EqBandDisplay.h"
 #include "processor/ParameterLayout.h"
+#include "support/SignalMeasures.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <map>
 #include <vector>
 
@@ -46,7 +46,14 @@ struct Description
             lilv_plugin_get_num_ports (plugin); // loads the data files
     }
 
-    ~Description() { lilv_world_free (world); }
+    ~Description()
+    {
+        for (auto* found : keep)
+            lilv_nodes_free (found);
+        for (auto* node : nodes)
+            lilv_node_free (node);
+        lilv_world_free (world);
+    }
 
     // Every object of subject's predicate.
     std::vector<const LilvNode*> objects (const LilvNode* subject, const char* predicateUri)
@@ -75,14 +82,6 @@ struct Description
     std::vector<LilvNodes*> keep;
     std::vector<LilvNode*> nodes;
 };
-
-double amplitudeAt (const std::vector<float>& samples, double frequency, double rate)
-{
-    std::complex<double> sum;
-    for (size_t i = 0; i < samples.size(); ++i)
-        sum += (double)samples[i] * std::polar (1.0, -6.283185307179586 * frequency * (double)i / rate);
-    return 2.0 * std::abs (sum) / (double)samples.size();
-}
 
 // Runs stereo blocks of 256 through the host: the input from a function of the sample index and
 // channel, the outputs kept from sample `from` on.
@@ -189,76 +188,60 @@ TEST (Lv2Bundle, EveryLabelledChoiceSetsTheChoiceItNames)
         auto host = loadPlugin (256);
         ASSERT_NE (host, nullptr);
         ASSERT_EQ (oversampling.count (label), 1u) << label;
-        host->set ("paramOversampling", oversampling.at (label));
+        EXPECT_TRUE (host->set ("paramOversampling", oversampling.at (label)));
         host->activate();
         run (*host, 256, [] (int, int) { return 0.0f; });
-
-        float expected = 0.0f;
-        if (stages > 0)
-        {
-            juce::dsp::Oversampling<float> oversampler (
-                2, (size_t)stages, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, false);
-            oversampler.initProcessing (256);
-            expected = (float)juce::roundToInt (2.0f * oversampler.getLatencyInSamples());
-        }
-        EXPECT_EQ (host->getReportedLatency(), expected) << label;
+        EXPECT_EQ (host->getReportedLatency(), (float)TestSupport::oversamplingLatency (stages, 2)) << label;
     }
 
     // Band 4 of the left channel (L-R mode) at 12 kHz, +12 dB: each type has its own response at
     // 1 kHz and 20 kHz.
-    struct Response
-    {
-        double at1k, at20k;
-    };
-    const auto responseOf = [&] (float typeValue)
-    {
-        auto host = loadPlugin (256);
-        host->set ("paramMode", 1.0f);
-        host->set ("paramMidEQBand4Gain", 12.0f);
-        host->set ("paramMidEQBand4Type", typeValue);
-        host->activate();
-        Response response{};
-        for (const double frequency : { 1000.0, 20000.0 })
-        {
-            const auto out = run (
-                *host, 9600, [&] (int i, int channel) { return channel == 0 ? sineAt (frequency, i, 0.1f) : 0.0f; },
-                4800);
-            const auto gain = juce::Decibels::gainToDecibels (amplitudeAt (out.left, frequency, 48000.0) / 0.1);
-            (frequency < 2000.0 ? response.at1k : response.at20k) = gain;
-        }
-        return response;
-    };
-
     const auto types = labelledValues ("paramMidEQBand4Type");
     ASSERT_EQ (types.size(), 5u);
     for (const auto& [label, value] : types)
     {
         SCOPED_TRACE (label);
-        const auto r = responseOf (value);
+        auto host = loadPlugin (256);
+        ASSERT_NE (host, nullptr);
+        EXPECT_TRUE (host->set ("paramMode", 1.0f));
+        EXPECT_TRUE (host->set ("paramMidEQBand4Gain", 12.0f));
+        EXPECT_TRUE (host->set ("paramMidEQBand4Type", value));
+        host->activate();
+
+        const auto gainAt = [&] (double frequency)
+        {
+            const auto out = run (
+                *host, 9600, [&] (int i, int channel) { return channel == 0 ? sineAt (frequency, i, 0.1f) : 0.0f; },
+                4800);
+            return juce::Decibels::gainToDecibels (
+                TestSupport::amplitudeAt (out.left.data(), (int)out.left.size(), frequency, 48000.0) / 0.1);
+        };
+        const auto at1k = gainAt (1000.0), at20k = gainAt (20000.0);
+
         if (label == "High Pass")
         {
-            EXPECT_LT (r.at1k, -30.0);
-            EXPECT_NEAR (r.at20k, 0.0, 3.0);
+            EXPECT_LT (at1k, -30.0);
+            EXPECT_NEAR (at20k, 0.0, 3.0);
         }
         else if (label == "Low Shelf")
         {
-            EXPECT_NEAR (r.at1k, 12.0, 1.0);
-            EXPECT_NEAR (r.at20k, 0.0, 1.0);
+            EXPECT_NEAR (at1k, 12.0, 1.0);
+            EXPECT_NEAR (at20k, 0.0, 1.0);
         }
         else if (label == "Peak")
         {
-            EXPECT_NEAR (r.at1k, 0.0, 1.0);
-            EXPECT_LT (r.at20k, 6.0);
+            EXPECT_NEAR (at1k, 0.0, 1.0);
+            EXPECT_LT (at20k, 6.0);
         }
         else if (label == "High Shelf")
         {
-            EXPECT_NEAR (r.at1k, 0.0, 1.0);
-            EXPECT_NEAR (r.at20k, 12.0, 1.0);
+            EXPECT_NEAR (at1k, 0.0, 1.0);
+            EXPECT_NEAR (at20k, 12.0, 1.0);
         }
         else if (label == "Low Pass")
         {
-            EXPECT_NEAR (r.at1k, 0.0, 1.0);
-            EXPECT_LT (r.at20k, -12.0);
+            EXPECT_NEAR (at1k, 0.0, 1.0);
+            EXPECT_LT (at20k, -12.0);
         }
         else
         {
@@ -273,8 +256,8 @@ TEST (Lv2Bundle, FreewheelingRendersAtBestQualityAndEndsWithIt)
     // again. "Offline Oversampling Quality: Best" must still take the factor to 16x for it.
     auto host = loadPlugin (256);
     ASSERT_NE (host, nullptr);
-    host->set ("paramOversampling", 1.0f);
-    host->set ("paramOfflineQuality", 1.0f);
+    EXPECT_TRUE (host->set ("paramOversampling", 1.0f));
+    EXPECT_TRUE (host->set ("paramOfflineQuality", 1.0f));
     host->activate();
 
     const auto latencyWith = [&] (float freeWheeling)
@@ -298,60 +281,61 @@ TEST (Lv2Bundle, EnabledPortBypassesToTheInputDelayedByTheLatency)
     // track in time. The plug-in's own bypass switch keeps working beside it.
     auto host = loadPlugin (256);
     ASSERT_NE (host, nullptr);
-    host->set ("paramOversampling", 4.0f);
-    host->set ("paramMidInGain", 9.0f);
-    host->set ("paramMidDrive", 6.0f);
+    EXPECT_TRUE (host->set ("paramOversampling", 4.0f));
+    EXPECT_TRUE (host->set ("paramMidInGain", 9.0f));
+    EXPECT_TRUE (host->set ("paramMidDrive", 6.0f));
     host->activate();
     const auto input = [] (int i, int channel) { return sineAt (channel == 0 ? 440.0 : 620.0, i); };
     run (*host, 2560, input);
     const auto latency = (int)host->getReportedLatency();
     ASSERT_GT (latency, 0);
 
-    EXPECT_TRUE (host->set ("enabled", 0.0f));
-    const auto bypassed = run (
-        *host, 4096, [&] (int i, int channel) { return input (2560 + i, channel); }, 2048);
-    float worst = 0.0f;
-    for (size_t k = 0; k < bypassed.left.size(); ++k)
+    // Runs 4096 samples of the input from sample `start` on and gives the largest difference, past
+    // the first 2048 (the crossfade), between the output and the input `latency` samples earlier.
+    const auto worstAgainstDelayedInput = [&] (int start)
     {
-        const auto i = 2560 + 2048 + (int)k - latency;
-        worst = std::max (
-            { worst, std::abs (bypassed.left[k] - input (i, 0)), std::abs (bypassed.right[k] - input (i, 1)) });
-    }
-    EXPECT_LT (worst, 1.0e-6f);
+        const auto out = run (
+            *host, 4096, [&] (int i, int channel) { return input (start + i, channel); }, 2048);
+        float worst = 0.0f;
+        for (size_t k = 0; k < out.left.size(); ++k)
+        {
+            const auto i = start + 2048 + (int)k - latency;
+            worst = std::max ({ worst, std::abs (out.left[k] - input (i, 0)), std::abs (out.right[k] - input (i, 1)) });
+        }
+        return worst;
+    };
+
+    EXPECT_TRUE (host->set ("enabled", 0.0f));
+    EXPECT_LT (worstAgainstDelayedInput (2560), 1.0e-6f) << "enabled port";
 
     // Enabled again, and the plug-in's global bypass switched on instead: the same result.
     EXPECT_TRUE (host->set ("enabled", 1.0f));
     EXPECT_TRUE (host->set ("paramBypassGlobal", 1.0f));
-    const auto ownBypass = run (
-        *host, 4096, [&] (int i, int channel) { return input (6656 + i, channel); }, 2048);
-    worst = 0.0f;
-    for (size_t k = 0; k < ownBypass.left.size(); ++k)
-    {
-        const auto i = 6656 + 2048 + (int)k - latency;
-        worst = std::max (
-            { worst, std::abs (ownBypass.left[k] - input (i, 0)), std::abs (ownBypass.right[k] - input (i, 1)) });
-    }
-    EXPECT_LT (worst, 1.0e-6f);
+    EXPECT_LT (worstAgainstDelayedInput (6656), 1.0e-6f) << "global bypass";
 }
 
 TEST (Lv2Bundle, BypassedChannelStaysAlignedAt16x)
 {
     // M-S mode, Mid bypassed, a hard-left 5 kHz sine: the right output must not leak more at 16x
     // than at 1x, where only the drive stage's fixed shelf tells Mid from Side.
-    const auto leakAt = [] (float oversamplingChoice)
+    double leakDb[2] = {};
+    for (const int stages : { 0, 4 })
     {
+        SCOPED_TRACE (testing::Message() << (1 << stages) << "x");
         auto host = loadPlugin (256);
-        host->set ("paramBypassMid", 1.0f);
-        host->set ("paramOversampling", oversamplingChoice);
+        ASSERT_NE (host, nullptr);
+        ASSERT_TRUE (host->set ("paramBypassMid", 1.0f));
+        ASSERT_TRUE (host->set ("paramOversampling", (float)stages));
         host->activate();
         const auto out = run (
             *host, 9728, [] (int i, int channel) { return channel == 0 ? sineAt (5000.0, i) : 0.0f; }, 4864);
-        return juce::Decibels::gainToDecibels (amplitudeAt (out.right, 5000.0, 48000.0) / 0.5, -200.0);
-    };
+        EXPECT_EQ (host->getReportedLatency(), (float)TestSupport::oversamplingLatency (stages, 2));
+        leakDb[stages == 0 ? 0 : 1] = juce::Decibels::gainToDecibels (
+            TestSupport::amplitudeAt (out.right.data(), (int)out.right.size(), 5000.0, 48000.0) / 0.5, -200.0);
+    }
 
-    const auto at1x = leakAt (0.0f);
-    EXPECT_LT (at1x, -50.0);
-    EXPECT_LT (leakAt (4.0f), at1x + 0.5);
+    EXPECT_LT (leakDb[0], -50.0);
+    EXPECT_LT (leakDb[1], leakDb[0] + 0.5) << "1x: " << leakDb[0] << " dB";
 }
 
 TEST (Lv2Bundle, DeclaresEveryParameterWithItsRangeAndDefault)

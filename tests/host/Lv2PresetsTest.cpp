@@ -77,12 +77,9 @@ TEST (Lv2Presets, LilvListsTheExamplePresetsForThePlugin)
     auto host = loadPluginWithPresets();
     ASSERT_NE (host, nullptr);
 
-    // The framework's own bundle lists the processor's one program as a preset without a name; the
-    // example presets are the named ones.
     std::vector<std::string> labels, expected;
     for (const auto& preset : host->getPresets())
-        if (!preset.label.empty())
-            labels.push_back (preset.label);
+        labels.push_back (preset.label);
     for (const auto& file : examplePresets())
         expected.push_back (file.getFileNameWithoutExtension().toStdString());
 
@@ -94,9 +91,7 @@ TEST (Lv2Presets, ApplyingOneGivesTheValuesOfLoadingItsFile)
 {
     std::vector<Lv2Host::Preset> presets;
     if (auto lister = loadPluginWithPresets())
-        for (const auto& preset : lister->getPresets())
-            if (!preset.label.empty())
-                presets.push_back (preset);
+        presets = lister->getPresets();
     ASSERT_EQ (presets.size(), 3u);
 
     for (const auto& preset : presets)

@@ -1,12 +1,11 @@
 #include "dsp/EqBandDisplay.h"
 #include "processor/ParameterLayout.h"
+#include "support/SignalMeasures.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <malloc.h>
-
-#include <complex>
 
 namespace
 {
@@ -59,15 +58,6 @@ protected:
     std::unique_ptr<juce::AudioPluginInstance> plugin;
     const std::vector<ParameterDefinition> definitions = ParameterLayout::makeDefinitions (EqBands::makeDefaultBands());
 };
-
-// Amplitude of one frequency in a stretch of samples (single-bin DFT).
-double amplitudeAt (const float* samples, int numSamples, double frequency, double rate)
-{
-    std::complex<double> sum;
-    for (int i = 0; i < numSamples; ++i)
-        sum += (double)samples[i] * std::polar (1.0, -juce::MathConstants<double>::twoPi * frequency * i / rate);
-    return 2.0 * std::abs (sum) / numSamples;
-}
 } // namespace
 
 TEST_F (Vst3Bundle, DescribesItselfToTheHost)
@@ -263,8 +253,8 @@ TEST_F (Vst3Bundle, BypassedChannelStaysAlignedAt16x)
                 right.insert (right.end(), buffer.getReadPointer (1), buffer.getReadPointer (1) + 512);
         }
         plugin->releaseResources();
-        return juce::Decibels::gainToDecibels (amplitudeAt (right.data(), (int)right.size(), 5000.0, 48000.0) / 0.5,
-                                               -200.0);
+        return juce::Decibels::gainToDecibels (
+            TestSupport::amplitudeAt (right.data(), (int)right.size(), 5000.0, 48000.0) / 0.5, -200.0);
     };
 
     const auto at1x = leakAt (0.0f);

@@ -2,11 +2,11 @@
 
 #include "dsp/Saturator.h"
 #include "processor/MoxduovexAudioProcessor.h"
+#include "support/SignalMeasures.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <complex>
 #include <initializer_list>
 #include <utility>
 
@@ -127,9 +127,9 @@ inline juce::AudioBuffer<float> sine (int numChannels, int numSamples, double fr
     return buffer;
 }
 
-// The drive stage of both channels on its own, as the processor runs it at its defaults: the two
-// saturators at minimum drive, one after the other on the whole block. What a neutral strip must
-// reproduce.
+// The drive stage of both channels on its own, through the saturators' full path: the two at
+// minimum drive, one after the other on the whole block, each by Saturator::process. What a neutral
+// strip must reproduce (within Saturator::linearTolerance where it takes the linear stand-in).
 struct DriveStageReference
 {
     DriveStageReference (double rate, int maximumBlock, int factor) : maximumBlockSize (maximumBlock)
@@ -175,17 +175,7 @@ inline int firstMismatch (const float* a, const float* b, int start, int end)
     return -1;
 }
 
-// Amplitude of one frequency in a stretch of samples (single-bin DFT).
-inline double amplitudeAt (const float* samples, int numSamples, double frequency, double rate)
-{
-    std::complex<double> sum;
-    const auto omega = juce::MathConstants<double>::twoPi * frequency / rate;
-
-    for (int i = 0; i < numSamples; ++i)
-        sum += (double)samples[i] * std::polar (1.0, -omega * i);
-
-    return 2.0 * std::abs (sum) / numSamples;
-}
+using TestSupport::amplitudeAt;
 
 inline bool allFinite (const juce::AudioBuffer<float>& buffer)
 {
@@ -209,9 +199,6 @@ inline const Settings busyStrip = {
     { "paramSideDrive", 3.0f },
     { "paramMidOutGain", -3.0f },
 };
-
-// Length of the 25 ms crossfades at a rate.
-inline int rampSamplesAt (double rate) { return (int)std::floor (0.025 * rate); }
 
 inline void encodeMidSide (juce::AudioBuffer<float>& buffer)
 {

@@ -8,9 +8,10 @@ using namespace ChainTest;
 
 TEST (MeterFeeds, PeaksHoldTheLargestPositiveSampleUntilRead)
 {
-    // Channel peaks are taken before the pan: in M-S mode the Mid and Side samples, in L-R mode
-    // the sum and difference of Left and Right. With the pans at their defaults both can be
-    // recovered from the outputs.
+    // The Mid and Side peaks are taken before the pan, in both modes of half the sum and half the
+    // difference of Left and Right: in M-S mode the channels the strip works on, in L-R mode
+    // worked out from the two it works on. With the pans at their defaults both can be recovered
+    // from the outputs.
     struct Case
     {
         float mode;

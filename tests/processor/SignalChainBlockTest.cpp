@@ -1,8 +1,7 @@
 // The whole strip: block sizes, latency and extreme settings.
 
 #include "ChainTestSupport.h"
-
-#include <juce_dsp/juce_dsp.h>
+#include "support/SignalMeasures.h"
 
 #include <algorithm>
 #include <atomic>
@@ -90,14 +89,7 @@ TEST (SignalChain, ReportedLatencyIsWhereAnImpulseComesOutOnStereoAndMonoBuses)
             SCOPED_TRACE (testing::Message() << (mono ? "mono" : "stereo") << ", choice " << choice);
             PreparedChain chain (48000.0, 512, { { "paramOversampling", (float)choice } }, mono);
 
-            int expected = 0;
-            if (choice > 0)
-            {
-                juce::dsp::Oversampling<float> oversampler (
-                    2, (size_t)choice, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, false);
-                oversampler.initProcessing (512);
-                expected = juce::roundToInt ((mono ? 1.0f : 2.0f) * oversampler.getLatencyInSamples());
-            }
+            const int expected = TestSupport::oversamplingLatency (choice, mono ? 1 : 2);
 
             EXPECT_EQ (chain.processor.getLatencySamples(), expected);
 
@@ -123,10 +115,7 @@ TEST (SignalChain, OfflineQualityFollowsTheHostsOfflineFlagWithoutANewPreparatio
     PreparedChain chain (48000.0, 512, { { "paramOversampling", 1.0f }, { "paramOfflineQuality", 1.0f } });
     const int latencyAt2x = chain.processor.getLatencySamples();
 
-    juce::dsp::Oversampling<float> oversampler (4, 4, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
-                                                false);
-    oversampler.initProcessing (512);
-    const int latencyAt16x = juce::roundToInt (2.0f * oversampler.getLatencyInSamples());
+    const int latencyAt16x = TestSupport::oversamplingLatency (4, 2);
     ASSERT_NE (latencyAt2x, latencyAt16x);
 
     auto buffer = programme (2, 512);

@@ -36,7 +36,7 @@ TEST (SignalChain, GlobalBypassCrossfadesToTheInputDelayedByTheReportedLatency)
         bypassed.process (output, 512, switchAt);
         processedOnly.process (processed);
 
-        const int steps = rampSamplesAt (rate);
+        const int steps = bypassed.rampSamples();
         float worstBlendError = 0.0f;
         int notYetDry = 0;
 

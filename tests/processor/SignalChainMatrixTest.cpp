@@ -12,8 +12,8 @@ TEST (SignalChain, NeutralStripLeavesOnlyTheDriveStageInBothModes)
     // pans at their defaults); only the drive stage with its fixed shelves and, when chosen, its
     // oversampling filters stays in the path. In M-S mode the drive stage works on Mid and Side,
     // and the encode and decode around it must add nothing. (Running the same stage on Left and
-    // Right instead differs by the stage's own float rounding, a few 1e-4 here, which the 20 Hz
-    // shelf's poles next to z = 1 amplify.)
+    // Right instead differs only by the stage's own float rounding, some 1e-7 here: its 20 Hz
+    // shelf, whose poles next to z = 1 would amplify rounding, keeps double-precision state.)
     struct Case
     {
         float mode;
@@ -102,12 +102,13 @@ TEST (SignalChain, OppositeInputAndOutputGainsCancelOnceTheyHaveGlided)
     neutral.process (expected);
     cancelling.process (output);
 
-    // What is left once both have arrived is the drive stage's own float rounding, which differs
-    // for a signal 24 dB down (a 0.01 dB gain error would leave 6e-4).
+    // What is left once both have arrived is under 1e-6 here: the rounding of the two gains, whose
+    // product is not exactly 1, and of the drive stage, which takes the quieter signal through its
+    // linear stand-in (a 0.01 dB gain error would leave 6e-4).
     const auto settled = neutral.samplesFor (0.15);
     for (int channel = 0; channel < 2; ++channel)
     {
-        EXPECT_LT (maxDifference (output, expected, channel, settled), 4.0e-4f) << channel;
+        EXPECT_LT (maxDifference (output, expected, channel, settled), 1.0e-5f) << channel;
         // Early on the gains are still moving and the drive stage between them does not commute.
         EXPECT_GT (maxDifference (output, expected, channel, 0, neutral.samplesFor (0.05)), 1.0e-3f) << channel;
     }
