@@ -20,6 +20,12 @@ public:
         float defaultValue = 0.0f;
     };
 
+    struct ControlPort
+    {
+        std::string symbol, name;
+        float minimum = 0.0f, maximum = 1.0f, defaultValue = 0.0f;
+    };
+
     struct Settings
     {
         std::string pluginUri;
@@ -55,6 +61,9 @@ public:
     // Parameters the plug-in declares as patch:writable, in no particular order.
     const std::vector<Parameter>& getParameters() const;
     std::vector<std::string> getControlInputSymbols() const;
+    std::vector<ControlPort> getControlInputs() const;
+    // The value this host holds for a control input; NaN for a symbol it does not have.
+    float getControlValue (const std::string& symbol) const;
 
     int getNumAudioInputs() const;
     int getNumAudioOutputs() const;
@@ -74,6 +83,10 @@ public:
     // The value of the plug-in's latency output port after the last process call; 0 without one.
     float getReportedLatency() const;
 
+    // How many parameter messages (patch:Set) the plug-in wrote to its atom outputs in the last
+    // process call.
+    int countOutputParameterMessages() const;
+
     // State and presets, through the LV2 state extension. None of these may run while process does.
 
     // What the plug-in's state interface stores right now; empty for a plug-in without one.
@@ -86,10 +99,11 @@ public:
     // Applies a preset with lilv's state API, as hosts do from their preset menus.
     bool applyPreset (const std::string& presetUri, std::string& error);
     // Saves the plug-in's current state with lilv's state API as a preset: fileName in the bundle
-    // folder bundlePath, listed in its manifest.ttl (created or extended). Port values are left out,
-    // so the preset carries only what the plug-in itself stores.
+    // folder bundlePath, listed in its manifest.ttl (created or extended). With withPortValues the
+    // control inputs' values as this host holds them are saved beside what the plug-in stores, as
+    // DAWs save them; otherwise the preset carries only the plug-in's own state.
     bool savePreset (const std::string& bundlePath, const std::string& fileName, const std::string& presetUri,
-                     const std::string& label, std::string& error);
+                     const std::string& label, std::string& error, bool withPortValues = false);
 
 private:
     struct Impl;
