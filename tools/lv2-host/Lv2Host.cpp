@@ -488,6 +488,42 @@ std::vector<Lv2Host::ControlPort> Lv2Host::getControlInputs() const
     return inputs;
 }
 
+Lv2Host::Ui Lv2Host::findX11Ui() const
+{
+    auto& i = *impl;
+    Ui result;
+    Node x11 (lilv_new_uri (i.world, "http://lv2plug.in/ns/extensions/ui#X11UI"));
+    LilvUIs* uis = lilv_plugin_get_uis (i.plugin);
+    LILV_FOREACH (uis, u, uis)
+    {
+        const LilvUI* ui = lilv_uis_get (uis, u);
+        if (!lilv_ui_is_a (ui, x11))
+            continue;
+
+        result.uri = lilv_node_as_uri (lilv_ui_get_uri (ui));
+        char* binary = lilv_file_uri_parse (lilv_node_as_uri (lilv_ui_get_binary_uri (ui)), nullptr);
+        char* bundle = lilv_file_uri_parse (lilv_node_as_uri (lilv_ui_get_bundle_uri (ui)), nullptr);
+        result.binaryPath = binary != nullptr ? binary : "";
+        result.bundlePath = bundle != nullptr ? bundle : "";
+        lilv_free (binary);
+        lilv_free (bundle);
+        break;
+    }
+    lilv_uis_free (uis);
+    return result;
+}
+
+void* Lv2Host::getInstanceHandle() const { return lilv_instance_get_handle (impl->instance); }
+const LV2_Feature* const* Lv2Host::getFeatures() const { return impl->features.data(); }
+std::string Lv2Host::getPluginUri() const { return impl->settings.pluginUri; }
+
+std::string Lv2Host::getControlSymbol (uint32_t portIndex) const
+{
+    return portIndex < impl->ports.size() && impl->ports[portIndex].kind == Impl::PortKind::controlIn
+               ? impl->ports[portIndex].symbol
+               : std::string();
+}
+
 float Lv2Host::getControlValue (const std::string& symbol) const
 {
     for (const auto& port : impl->ports)

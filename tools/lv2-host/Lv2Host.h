@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+
+#include <lv2/core/lv2.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -104,6 +106,19 @@ public:
     // DAWs save them; otherwise the preset carries only the plug-in's own state.
     bool savePreset (const std::string& bundlePath, const std::string& fileName, const std::string& presetUri,
                      const std::string& label, std::string& error, bool withPortValues = false);
+
+    // For hosting the plug-in's own UI: its X11 UI as lilv finds it (empty URI without one), the
+    // instance's handle for instance access, and the host's features (URID map and the rest).
+    struct Ui
+    {
+        std::string uri, binaryPath, bundlePath;
+    };
+    Ui findX11Ui() const;
+    void* getInstanceHandle() const;
+    const LV2_Feature* const* getFeatures() const;
+    std::string getPluginUri() const;
+    // The control input's symbol for a port index; empty for other ports.
+    std::string getControlSymbol (uint32_t portIndex) const;
 
 private:
     struct Impl;
