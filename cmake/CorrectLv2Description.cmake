@@ -5,6 +5,7 @@
 #   - scale points of choices in the parameter's own units (0, 1, 2, ...), not normalised to 0-1,
 #     so a host that offers the labels sets the value it shows;
 #   - the plug-in's classes (an equaliser and a dynamics processor) and its licence;
+#   - the parameters no longer listed as patch properties: hosts use the control ports;
 #   - and in manifest.ttl, no preset for the processor's single program: applying it changes
 #     nothing, and hosts would list it beside the real presets.
 # Usage: cmake -DBUNDLE=<bundle folder> -DLICENSE_URI=<uri> -P CorrectLv2Description.cmake
@@ -22,7 +23,7 @@ string(REPLACE ";" "<semicolon>" text "${text}")
 string(REPLACE " .\n\n" " .\n\n;" text "${text}")
 set(corrected "")
 foreach(block IN LISTS text)
-    if(block MATCHES "lv2:scalePoint" AND block MATCHES "lv2:minimum (-?[0-9.]+)")
+    if(block MATCHES "a lv2:Parameter" AND block MATCHES "lv2:scalePoint" AND block MATCHES "lv2:minimum (-?[0-9.]+)")
         set(minimum "${CMAKE_MATCH_1}")
         string(REGEX MATCH "lv2:maximum (-?[0-9.]+)" unused "${block}")
         set(maximum "${CMAKE_MATCH_1}")
@@ -59,6 +60,15 @@ set(text "${corrected}")
 # Whole numbers as decimals wherever a value, a bound or a default is written.
 string(REGEX REPLACE "(lv2:default|lv2:minimum|lv2:maximum|rdf:value) (-?[0-9]+)([ \t\n<])" "\\1 \\2.0\\3"
        text "${text}")
+
+# The parameters reach hosts as control ports (added by the plug-in's own layer when the framework
+# writes this file). Listed as patch properties as well, they would show twice in hosts that read
+# both, and Ardour shows properties without the plug-in's values; the parameter resources stay
+# described for the framework's parameter messages, which the plug-in still accepts.
+string(REGEX REPLACE "\tpatch:(writable|readable)[^<]*(\n\t\tplug:[A-Za-z0-9_]+( ,)?)+ <semicolon>\n" "" text "${text}")
+if(text MATCHES "patch:writable|patch:readable")
+    message(FATAL_ERROR "the parameters are still listed as patch properties in ${ttl}")
+endif()
 
 if(NOT text MATCHES "doap:license")
     string(REGEX REPLACE "(\tdoap:description \"[^\"]*\" <semicolon>\n)" "\\1\tdoap:license <${LICENSE_URI}> <semicolon>\n"

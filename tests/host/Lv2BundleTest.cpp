@@ -1,5 +1,6 @@
 #include "Lv2Host.h"
 #include "dsp/EqBandDisplay.h"
+#include "processor/Lv2ControlPorts.h"
 #include "processor/ParameterLayout.h"
 #include "support/SignalMeasures.h"
 
@@ -338,32 +339,78 @@ TEST (Lv2Bundle, BypassedChannelStaysAlignedAt16x)
     EXPECT_LT (leakDb[1], leakDb[0] + 0.5) << "1x: " << leakDb[0] << " dB";
 }
 
-TEST (Lv2Bundle, DeclaresEveryParameterWithItsRangeAndDefault)
+TEST (Lv2Bundle, DeclaresEveryParameterAsAControlPortWithItsRangeAndDefault)
 {
+    // Hosts show, follow, save and automate control ports; the parameters are not listed as patch
+    // properties too, which would show them twice.
     auto host = loadPlugin();
     ASSERT_NE (host, nullptr);
+    EXPECT_TRUE (host->getParameters().empty());
 
-    std::map<std::string, Lv2Host::Parameter> declared;
-    for (const auto& parameter : host->getParameters())
-        declared[parameter.uri] = parameter;
+    std::map<std::string, Lv2Host::ControlPort> declared;
+    for (const auto& port : host->getControlInputs())
+        declared[port.symbol] = port;
 
     const auto definitions = ParameterLayout::makeDefinitions (EqBands::makeDefaultBands());
-    EXPECT_EQ (declared.size(), definitions.size());
-
     for (const auto& definition : definitions)
     {
-        const auto uri = std::string (MOXDUOVEX_LV2_URI) + ":" + definition.id.toStdString();
-        SCOPED_TRACE (uri);
-        const auto found = declared.find (uri);
+        SCOPED_TRACE (definition.id.toStdString());
+        const auto found = declared.find (definition.id.toStdString());
         ASSERT_NE (found, declared.end());
-        EXPECT_EQ (found->second.label, definition.name.toStdString());
-        EXPECT_FLOAT_EQ (found->second.minimum, definition.range.start);
-        EXPECT_FLOAT_EQ (found->second.maximum, definition.range.end);
-        EXPECT_NEAR (found->second.defaultValue, definition.defaultValue, 1.0e-5f);
+        const auto expected = Lv2ControlPorts::describe (definition);
+        EXPECT_EQ (found->second.name, definition.name.toStdString());
+        EXPECT_FLOAT_EQ (found->second.minimum, expected.minimum);
+        EXPECT_FLOAT_EQ (found->second.maximum, expected.maximum);
+        EXPECT_NEAR (found->second.defaultValue, expected.defaultValue, 1.0e-3f);
     }
+    // The parameters and the host's free-wheeling and enabled ports.
+    EXPECT_EQ (declared.size(), definitions.size() + 2);
 
     EXPECT_EQ (host->getNumAudioInputs(), 2);
     EXPECT_EQ (host->getNumAudioOutputs(), 2);
+}
+
+TEST (Lv2Bundle, HostPortsReachThePluginInTheirUnitsAndStalePortsNeverUndoARestoredState)
+{
+    auto host = loadPlugin (256);
+    ASSERT_NE (host, nullptr);
+    host->activate();
+    const auto silence = [] (int, int) { return 0.0f; };
+    const auto stored = [&] (const char* id)
+    {
+        const auto properties = host->storeState();
+        EXPECT_EQ (properties.size(), 1u);
+        juce::MemoryBlock chunk;
+        chunk.fromBase64Encoding (juce::String::fromUTF8 (properties[0].value.c_str()));
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int)chunk.getSize());
+        for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+            if (param->getStringAttribute ("id") == id)
+                return param->getDoubleAttribute ("value");
+        return -1.0e9;
+    };
+
+    const auto defaults = host->storeState();
+    ASSERT_TRUE (host->set ("paramMidEQBand1Freq", 1000.0f));
+    ASSERT_TRUE (host->set ("paramMidCompressorThreshold", -12.0f));
+    ASSERT_TRUE (host->set ("paramLeftPan", 0.0f));
+    run (*host, 256, silence);
+    EXPECT_NEAR (stored ("paramMidEQBand1Freq"), (std::log (1000.0) - std::log (20.0)) / std::log (1000.0), 1.0e-4);
+    EXPECT_NEAR (stored ("paramMidCompressorThreshold"), 12.0, 1.0e-4);
+    EXPECT_NEAR (stored ("paramLeftPan"), -50.0, 1.0e-4);
+
+    // The host restores the defaults but keeps its ports as they were: the state stands.
+    std::string error;
+    ASSERT_TRUE (host->restoreState (defaults, error)) << error;
+    run (*host, 512, silence);
+    EXPECT_NEAR (stored ("paramMidCompressorThreshold"), 0.0, 1.0e-6);
+    EXPECT_NEAR (stored ("paramLeftPan"), -100.0, 1.0e-6);
+    // The restore changed parameters; the framework's messages about them stay out of the output.
+    EXPECT_EQ (host->countOutputParameterMessages(), 0);
+
+    // A later change of a port is the host's again.
+    ASSERT_TRUE (host->set ("paramMidCompressorThreshold", -24.0f));
+    run (*host, 256, silence);
+    EXPECT_NEAR (stored ("paramMidCompressorThreshold"), 24.0, 1.0e-4);
 }
 
 TEST (Lv2Bundle, ProcessesBlocksWithParameterChanges)
@@ -372,7 +419,7 @@ TEST (Lv2Bundle, ProcessesBlocksWithParameterChanges)
     ASSERT_NE (host, nullptr);
 
     EXPECT_TRUE (host->set ("paramMidInGain", -6.0f));
-    EXPECT_TRUE (host->set (std::string (MOXDUOVEX_LV2_URI) + ":paramMode", 1.0f));
+    EXPECT_TRUE (host->set ("paramMode", 1.0f));
     EXPECT_FALSE (host->set ("paramDoesNotExist", 1.0f));
 
     std::vector<float> left (256), right (256), outLeft (256), outRight (256);

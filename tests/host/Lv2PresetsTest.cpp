@@ -2,6 +2,9 @@
 // plug-in's, and applying one through lilv's state API leaves the plug-in with the parameter values
 // that loading the preset file in the plug-in itself gives.
 #include "Lv2Host.h"
+#include "dsp/EqBandDisplay.h"
+#include "processor/Lv2ControlPorts.h"
+#include "processor/ParameterLayout.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -131,5 +134,11 @@ TEST (Lv2Presets, ApplyingOneGivesTheValuesOfLoadingItsFile)
             EXPECT_DOUBLE_EQ (found->second, value) << id;
         }
         EXPECT_EQ (applied->getStringAttribute ("presetName").toStdString(), preset.label);
+
+        // The preset sets the host's control ports to the values its state gives.
+        for (const auto& definition : ParameterLayout::makeDefinitions (EqBands::makeDefaultBands()))
+            EXPECT_NEAR (host->getControlValue (definition.id.toStdString()),
+                         Lv2ControlPorts::toPort (definition, (float)expected.at (definition.id)), 1.0e-3f)
+                << definition.id;
     }
 }

@@ -11,5 +11,6 @@ info=$(lv2info "$uri")
 echo "$info" | grep -q "Name:[[:space:]]*Mox Duovex" || { echo "lv2info shows no name"; echo "$info"; exit 1; }
 echo "$info" | grep -q "urid#map" || { echo "lv2info shows no required features"; exit 1; }
 ports=$(echo "$info" | grep -c "^[[:space:]]*Port [0-9]*:")
-[ "$ports" -eq 9 ] || { echo "expected 9 ports (4 audio, 2 atom, latency, free-wheeling, enabled), lv2info shows $ports"; echo "$info"; exit 1; }
+[ "$ports" -eq 87 ] || { echo "expected 87 ports (4 audio, 2 atom, latency, free-wheeling, enabled, 78 parameters), lv2info shows $ports"; echo "$info"; exit 1; }
+echo "$info" | grep -q "Symbol:[[:space:]]*paramMidEQBand1Freq" || { echo "lv2info shows no port for the parameters"; exit 1; }
 echo "lv2ls and lv2info see $uri"

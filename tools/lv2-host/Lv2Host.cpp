@@ -3,6 +3,7 @@
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
 #include <lv2/atom/forge.h>
+#include <lv2/atom/util.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/core/lv2.h>
 #include <lv2/log/log.h>
@@ -17,6 +18,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <unordered_map>
 
@@ -146,7 +148,8 @@ struct Lv2Host::Impl
     struct Port
     {
         PortKind kind = PortKind::other;
-        std::string symbol;
+        std::string symbol, name;
+        float minimum = 0.0f, maximum = 1.0f, defaultValue = 0.0f;
         float value = 0.0f;
         std::vector<uint64_t> atomBuffer; // uint64 for the alignment atoms need
         std::vector<float> scratch;       // ports of other kinds (CV and the like) get a buffer to write to
@@ -268,6 +271,8 @@ struct Lv2Host::Impl
             const LilvPort* lilvPort = lilv_plugin_get_port_by_index (plugin, index);
             auto& port = ports[index];
             port.symbol = lilv_node_as_string (lilv_port_get_symbol (plugin, lilvPort));
+            Node name (lilv_port_get_name (plugin, lilvPort));
+            port.name = name.node != nullptr ? lilv_node_as_string (name) : "";
             const bool isInput = lilv_port_is_a (plugin, lilvPort, inputClass);
 
             if (lilv_port_is_a (plugin, lilvPort, audioClass))
@@ -278,13 +283,17 @@ struct Lv2Host::Impl
             else if (lilv_port_is_a (plugin, lilvPort, controlClass))
             {
                 port.kind = isInput ? PortKind::controlIn : PortKind::controlOut;
-                LilvNode* defaultValue = nullptr;
-                lilv_port_get_range (plugin, lilvPort, &defaultValue, nullptr, nullptr);
+                LilvNode *defaultValue = nullptr, *minimum = nullptr, *maximum = nullptr;
+                lilv_port_get_range (plugin, lilvPort, &defaultValue, &minimum, &maximum);
+                if (minimum != nullptr)
+                    port.minimum = lilv_node_as_float (minimum);
+                if (maximum != nullptr)
+                    port.maximum = lilv_node_as_float (maximum);
                 if (defaultValue != nullptr)
-                {
-                    port.value = lilv_node_as_float (defaultValue);
-                    lilv_node_free (defaultValue);
-                }
+                    port.defaultValue = port.value = lilv_node_as_float (defaultValue);
+                lilv_node_free (defaultValue);
+                lilv_node_free (minimum);
+                lilv_node_free (maximum);
 
                 if (!isInput && (lilv_port_has_property (plugin, lilvPort, reportsLatency) || port.symbol == "latency"))
                     latencyPort = (int)index;
@@ -376,6 +385,24 @@ struct Lv2Host::Impl
         }
     }
 
+    // The control inputs' values for lilv's state API, as DAWs hand them over when saving presets.
+    static const void* getPortValue (const char* symbol, void* userData, uint32_t* size, uint32_t* type)
+    {
+        auto& self = *static_cast<Impl*> (userData);
+        for (const auto& port : self.ports)
+        {
+            if (port.kind != PortKind::controlIn || port.symbol != symbol)
+                continue;
+
+            *size = sizeof (float);
+            *type = self.map.map (self.map.handle, LV2_ATOM__Float);
+            return &port.value;
+        }
+        *size = 0;
+        *type = 0;
+        return nullptr;
+    }
+
     // Input sequences carry the queued parameter changes at frame 0; output sequences get their
     // whole capacity, as the atom extension asks of hosts.
     void prepareAtomPorts()
@@ -452,6 +479,59 @@ std::vector<std::string> Lv2Host::getControlInputSymbols() const
     return symbols;
 }
 
+std::vector<Lv2Host::ControlPort> Lv2Host::getControlInputs() const
+{
+    std::vector<ControlPort> inputs;
+    for (const auto& port : impl->ports)
+        if (port.kind == Impl::PortKind::controlIn)
+            inputs.push_back ({ port.symbol, port.name, port.minimum, port.maximum, port.defaultValue });
+    return inputs;
+}
+
+Lv2Host::Ui Lv2Host::findX11Ui() const
+{
+    auto& i = *impl;
+    Ui result;
+    Node x11 (lilv_new_uri (i.world, "http://lv2plug.in/ns/extensions/ui#X11UI"));
+    LilvUIs* uis = lilv_plugin_get_uis (i.plugin);
+    LILV_FOREACH (uis, u, uis)
+    {
+        const LilvUI* ui = lilv_uis_get (uis, u);
+        if (!lilv_ui_is_a (ui, x11))
+            continue;
+
+        result.uri = lilv_node_as_uri (lilv_ui_get_uri (ui));
+        char* binary = lilv_file_uri_parse (lilv_node_as_uri (lilv_ui_get_binary_uri (ui)), nullptr);
+        char* bundle = lilv_file_uri_parse (lilv_node_as_uri (lilv_ui_get_bundle_uri (ui)), nullptr);
+        result.binaryPath = binary != nullptr ? binary : "";
+        result.bundlePath = bundle != nullptr ? bundle : "";
+        lilv_free (binary);
+        lilv_free (bundle);
+        break;
+    }
+    lilv_uis_free (uis);
+    return result;
+}
+
+void* Lv2Host::getInstanceHandle() const { return lilv_instance_get_handle (impl->instance); }
+const LV2_Feature* const* Lv2Host::getFeatures() const { return impl->features.data(); }
+std::string Lv2Host::getPluginUri() const { return impl->settings.pluginUri; }
+
+std::string Lv2Host::getControlSymbol (uint32_t portIndex) const
+{
+    return portIndex < impl->ports.size() && impl->ports[portIndex].kind == Impl::PortKind::controlIn
+               ? impl->ports[portIndex].symbol
+               : std::string();
+}
+
+float Lv2Host::getControlValue (const std::string& symbol) const
+{
+    for (const auto& port : impl->ports)
+        if (port.kind == Impl::PortKind::controlIn && port.symbol == symbol)
+            return port.value;
+    return std::numeric_limits<float>::quiet_NaN();
+}
+
 int Lv2Host::getNumAudioInputs() const { return (int)impl->audioInputPorts.size(); }
 int Lv2Host::getNumAudioOutputs() const { return (int)impl->audioOutputPorts.size(); }
 int Lv2Host::getMaximumBlockSize() const { return impl->settings.maximumBlockSize; }
@@ -523,6 +603,32 @@ void Lv2Host::process (const float* const* inputs, float* const* outputs, int nu
 float Lv2Host::getReportedLatency() const
 {
     return impl->latencyPort >= 0 ? impl->ports[(size_t)impl->latencyPort].value : 0.0f;
+}
+
+int Lv2Host::countOutputParameterMessages() const
+{
+    const auto& i = *impl;
+    const auto object = i.map.map (i.map.handle, LV2_ATOM__Object);
+    const auto blank = i.map.map (i.map.handle, LV2_ATOM__Blank);
+    int count = 0;
+
+    for (const auto& port : i.ports)
+    {
+        if (port.kind != Impl::PortKind::atomOut)
+            continue;
+
+        const auto* sequence = reinterpret_cast<const LV2_Atom_Sequence*> (port.atomBuffer.data());
+        if (sequence->atom.type != i.atomSequence)
+            continue;
+
+        for (const auto* event = lv2_atom_sequence_begin (&sequence->body);
+             !lv2_atom_sequence_is_end (&sequence->body, sequence->atom.size, event);
+             event = lv2_atom_sequence_next (event))
+            if ((event->body.type == object || event->body.type == blank) &&
+                reinterpret_cast<const LV2_Atom_Object_Body*> (&event->body + 1)->otype == i.patchSet)
+                ++count;
+    }
+    return count;
 }
 
 std::vector<Lv2Host::StateProperty> Lv2Host::storeState()
@@ -602,12 +708,13 @@ bool Lv2Host::applyPreset (const std::string& presetUri, std::string& error)
 }
 
 bool Lv2Host::savePreset (const std::string& bundlePath, const std::string& fileName, const std::string& presetUri,
-                          const std::string& label, std::string& error)
+                          const std::string& label, std::string& error, bool withPortValues)
 {
     auto& i = *impl;
     LilvState* state =
         lilv_state_new_from_instance (i.plugin, i.instance, &i.map, nullptr, nullptr, nullptr, bundlePath.c_str(),
-                                      nullptr, nullptr, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, i.features.data());
+                                      withPortValues ? Impl::getPortValue : nullptr, withPortValues ? &i : nullptr,
+                                      LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, i.features.data());
     if (state == nullptr)
     {
         error = "the plug-in's state could not be taken";

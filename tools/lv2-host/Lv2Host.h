@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+
+#include <lv2/core/lv2.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +20,12 @@ public:
         float minimum = 0.0f;
         float maximum = 1.0f;
         float defaultValue = 0.0f;
+    };
+
+    struct ControlPort
+    {
+        std::string symbol, name;
+        float minimum = 0.0f, maximum = 1.0f, defaultValue = 0.0f;
     };
 
     struct Settings
@@ -55,6 +63,9 @@ public:
     // Parameters the plug-in declares as patch:writable, in no particular order.
     const std::vector<Parameter>& getParameters() const;
     std::vector<std::string> getControlInputSymbols() const;
+    std::vector<ControlPort> getControlInputs() const;
+    // The value this host holds for a control input; NaN for a symbol it does not have.
+    float getControlValue (const std::string& symbol) const;
 
     int getNumAudioInputs() const;
     int getNumAudioOutputs() const;
@@ -74,6 +85,10 @@ public:
     // The value of the plug-in's latency output port after the last process call; 0 without one.
     float getReportedLatency() const;
 
+    // How many parameter messages (patch:Set) the plug-in wrote to its atom outputs in the last
+    // process call.
+    int countOutputParameterMessages() const;
+
     // State and presets, through the LV2 state extension. None of these may run while process does.
 
     // What the plug-in's state interface stores right now; empty for a plug-in without one.
@@ -86,10 +101,24 @@ public:
     // Applies a preset with lilv's state API, as hosts do from their preset menus.
     bool applyPreset (const std::string& presetUri, std::string& error);
     // Saves the plug-in's current state with lilv's state API as a preset: fileName in the bundle
-    // folder bundlePath, listed in its manifest.ttl (created or extended). Port values are left out,
-    // so the preset carries only what the plug-in itself stores.
+    // folder bundlePath, listed in its manifest.ttl (created or extended). With withPortValues the
+    // control inputs' values as this host holds them are saved beside what the plug-in stores, as
+    // DAWs save them; otherwise the preset carries only the plug-in's own state.
     bool savePreset (const std::string& bundlePath, const std::string& fileName, const std::string& presetUri,
-                     const std::string& label, std::string& error);
+                     const std::string& label, std::string& error, bool withPortValues = false);
+
+    // For hosting the plug-in's own UI: its X11 UI as lilv finds it (empty URI without one), the
+    // instance's handle for instance access, and the host's features (URID map and the rest).
+    struct Ui
+    {
+        std::string uri, binaryPath, bundlePath;
+    };
+    Ui findX11Ui() const;
+    void* getInstanceHandle() const;
+    const LV2_Feature* const* getFeatures() const;
+    std::string getPluginUri() const;
+    // The control input's symbol for a port index; empty for other ports.
+    std::string getControlSymbol (uint32_t portIndex) const;
 
 private:
     struct Impl;

@@ -3,7 +3,7 @@
 //   moxduovex-lv2-presets --bundle PLUGIN.lv2 --uri PLUGIN-URI --output PRESETS.lv2 PRESET.moxp...
 //
 // LV2 hosts list presets from preset bundles and apply them through the plug-in's state interface,
-// so an LV2 preset must hold the plug-in's own stored state. Each preset file is loaded into the
+// so an LV2 preset must hold the plug-in's own stored state; beside it, the control ports' values. Each preset file is loaded into the
 // LV2 plug-in (run by our lilv host, as a DAW runs it) the way a host restores a project: as the
 // state chunk the plug-in hands out, the preset document in the framework's chunk envelope. Then
 // lilv's state API asks the plug-in for its state and writes it with the preset's name as label.
@@ -15,6 +15,8 @@
 #include "Lv2Host.h"
 #include "support/TemporaryHome.h"
 
+#include "dsp/EqBandDisplay.h"
+#include "processor/Lv2ControlPorts.h"
 #include "processor/SafeXml.h"
 #include "processor/StateProperties.h"
 
@@ -146,10 +148,23 @@ juce::Result writePreset (const Arguments& arguments, const juce::File& preset, 
     if (!host->restoreState ({ property }, error))
         return juce::Result::fail (preset.getFullPathName() + ": " + error);
 
+    // Hosts keep the control ports' values beside the plug-in's state and set them when they apply a
+    // preset; the preset holds the values its state gives, so the host's controls show them. A
+    // parameter the preset leaves out has its default, as the plug-in's restore gives it.
+    for (const auto& definition : ParameterLayout::makeDefinitions (EqBands::makeDefaultBands()))
+    {
+        auto raw = definition.defaultValue;
+        for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+            if (param->getStringAttribute ("id") == definition.id && param->hasAttribute ("value"))
+                raw = definition.range.snapToLegalValue (
+                    definition.range.getRange().clipValue ((float)param->getDoubleAttribute ("value")));
+        host->set (definition.id.toStdString(), Lv2ControlPorts::toPort (definition, raw));
+    }
+
     const auto slug = slugOf (name);
     const auto uri = arguments.uri + "/presets/" + slug.toStdString();
     if (!host->savePreset (bundle.getFullPathName().toStdString(), (slug + ".ttl").toStdString(), uri,
-                           name.toStdString(), error))
+                           name.toStdString(), error, true))
         return juce::Result::fail (error);
 
     std::cout << "LV2 preset \"" << name << "\" <" << uri << ">" << std::endl;
