@@ -107,6 +107,10 @@ public:
     float takeMeterPeakSide() noexcept { return meterPeakSide.take(); }
     float takeMeterPeakLeft() noexcept { return meterPeakLeft.take(); }
     float takeMeterPeakRight() noexcept { return meterPeakRight.take(); }
+    // How many blocks (or portions of a block larger than prepared) the strip has silenced because
+    // they were not finite, since construction; any thread.
+    juce::int64 getMutedBlockCount() const noexcept { return mutedBlocks.load (std::memory_order_relaxed); }
+
     // Message thread: the output pairs collected since the previous snapshot; false when none.
     bool takeGoniometerSnapshot (std::vector<std::pair<double, double>>& destination)
     {
@@ -191,6 +195,7 @@ private:
     void sendMessage (const char* message);
 
     std::array<std::atomic<bool>, EqBands::numBands> bandDisplayOutdated{};
+    std::atomic<juce::int64> mutedBlocks{ 0 };
 
     juce::AudioProcessorParameter* globalBypassParameter = nullptr;
 
