@@ -202,6 +202,7 @@ private:
     BroadcastRelay broadcastRelay{ *this };
 
     void completeIncomingState (juce::ValueTree& incoming) const;
+    void applyPreset (juce::ValueTree& incoming);
     juce::File getSettingsFile() const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MoxduovexAudioProcessor)

@@ -604,9 +604,62 @@ bool Lv2Host::applyPreset (const std::string& presetUri, std::string& error)
 bool Lv2Host::savePreset (const std::string& bundlePath, const std::string& fileName, const std::string& presetUri,
                           const std::string& label, std::string& error)
 {
+    return saveStateAsPreset (impl->instance, bundlePath, fileName, presetUri, label, error);
+}
+
+namespace
+{
+// Stands in for the plug-in when lilv asks an instance for its state: hands over a given set of
+// properties through the same state interface.
+struct GivenState
+{
+    const std::vector<Lv2Host::StateProperty>& properties;
+    LV2_URID_Map& map;
+};
+
+LV2_State_Status saveGivenState (LV2_Handle handle, LV2_State_Store_Function store, LV2_State_Handle storeHandle,
+                                 uint32_t, const LV2_Feature* const*)
+{
+    const auto& given = *static_cast<const GivenState*> (handle);
+    for (const auto& property : given.properties)
+    {
+        const auto status =
+            store (storeHandle, given.map.map (given.map.handle, property.key.c_str()), property.value.data(),
+                   property.value.size(), given.map.map (given.map.handle, property.type.c_str()), property.flags);
+        if (status != LV2_STATE_SUCCESS)
+            return status;
+    }
+    return LV2_STATE_SUCCESS;
+}
+
+const LV2_State_Interface givenStateInterface{ saveGivenState, nullptr };
+
+const void* givenStateExtensionData (const char* uri)
+{
+    return std::strcmp (uri, LV2_STATE__interface) == 0 ? &givenStateInterface : nullptr;
+}
+} // namespace
+
+bool Lv2Host::savePreset (const std::string& bundlePath, const std::string& fileName, const std::string& presetUri,
+                          const std::string& label, const std::vector<StateProperty>& properties, std::string& error)
+{
+    // lilv writes presets from an instance's state interface only; this instance's interface hands
+    // over the given properties instead of asking the plug-in.
+    GivenState given{ properties, impl->map };
+    LV2_Descriptor descriptor{};
+    descriptor.URI = impl->settings.pluginUri.c_str();
+    descriptor.extension_data = givenStateExtensionData;
+    LilvInstance instance{ &descriptor, &given, nullptr };
+
+    return saveStateAsPreset (&instance, bundlePath, fileName, presetUri, label, error);
+}
+
+bool Lv2Host::saveStateAsPreset (LilvInstance* instance, const std::string& bundlePath, const std::string& fileName,
+                                 const std::string& presetUri, const std::string& label, std::string& error)
+{
     auto& i = *impl;
     LilvState* state =
-        lilv_state_new_from_instance (i.plugin, i.instance, &i.map, nullptr, nullptr, nullptr, bundlePath.c_str(),
+        lilv_state_new_from_instance (i.plugin, instance, &i.map, nullptr, nullptr, nullptr, bundlePath.c_str(),
                                       nullptr, nullptr, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, i.features.data());
     if (state == nullptr)
     {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+struct LilvInstanceImpl;
+
 // A small LV2 host on lilv: enough to load a plug-in by its URI the way DAWs do (URID map,
 // options with the block length, bounded block length, an atom control port carrying patch:Set
 // messages), set its parameters and control ports, and run audio through it block by block.
@@ -90,8 +92,15 @@ public:
     // so the preset carries only what the plug-in itself stores.
     bool savePreset (const std::string& bundlePath, const std::string& fileName, const std::string& presetUri,
                      const std::string& label, std::string& error);
+    // The same with the given properties (as storeState() returns them) in place of the plug-in's
+    // current state.
+    bool savePreset (const std::string& bundlePath, const std::string& fileName, const std::string& presetUri,
+                     const std::string& label, const std::vector<StateProperty>& properties, std::string& error);
 
 private:
+    bool saveStateAsPreset (LilvInstanceImpl* instance, const std::string& bundlePath, const std::string& fileName,
+                            const std::string& presetUri, const std::string& label, std::string& error);
+
     struct Impl;
     explicit Lv2Host (std::unique_ptr<Impl>);
     std::unique_ptr<Impl> impl;

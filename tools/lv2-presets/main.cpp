@@ -6,8 +6,10 @@
 // so an LV2 preset must hold the plug-in's own stored state. Each preset file is loaded into the
 // LV2 plug-in (run by our lilv host, as a DAW runs it) the way a host restores a project: as the
 // state chunk the plug-in hands out, the preset document in the framework's chunk envelope. Then
-// lilv's state API asks the plug-in for its state and writes it with the preset's name as label.
-// Nothing of the preset's state is written by hand here.
+// the plug-in is asked for its state, which is marked as a preset (so that a host's preset menu
+// loads it as the plug-in's own browser does, leaving the working settings alone), and lilv's state
+// API writes it with the preset's name as label. Nothing else of the preset's state is written by
+// hand here.
 //
 // The bundle is written anew (into a temporary folder beside it, then moved into place), so a
 // preset that is gone from the inputs is gone from the bundle too.
@@ -23,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -116,6 +119,27 @@ bool findStateProperty (Lv2Host& host, Lv2Host::StateProperty& property)
     return true;
 }
 
+// The property holds the chunk as Base64 text, with the terminating zero the plug-in gives it.
+std::unique_ptr<juce::XmlElement> chunkIn (const Lv2Host::StateProperty& property)
+{
+    juce::MemoryBlock chunk;
+    const auto text =
+        juce::String::fromUTF8 (property.value.data(), (int)strnlen (property.value.data(), property.value.size()));
+    if (!chunk.fromBase64Encoding (text))
+        return nullptr;
+    return juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int)chunk.getSize());
+}
+
+void putChunk (const juce::XmlElement& xml, Lv2Host::StateProperty& property)
+{
+    juce::MemoryBlock chunk;
+    juce::AudioProcessor::copyXmlToBinary (xml, chunk);
+    const auto hasTerminator = !property.value.empty() && property.value.back() == '\0';
+    property.value = chunk.toBase64Encoding().toStdString();
+    if (hasTerminator)
+        property.value.push_back ('\0');
+}
+
 juce::Result writePreset (const Arguments& arguments, const juce::File& preset, const juce::File& bundle)
 {
     const auto xml = SafeXml::parseFile (preset);
@@ -134,22 +158,23 @@ juce::Result writePreset (const Arguments& arguments, const juce::File& preset, 
     if (!findStateProperty (*host, property))
         return juce::Result::fail ("the plug-in does not store its state as one text property");
 
-    // The property holds the chunk as Base64 text, with the terminating zero the plug-in gives it.
-    juce::MemoryBlock chunk;
-    juce::AudioProcessor::copyXmlToBinary (*xml, chunk);
-    const auto hasTerminator = !property.value.empty() && property.value.back() == '\0';
-    property.value = chunk.toBase64Encoding().toStdString();
-    if (hasTerminator)
-        property.value.push_back ('\0');
+    putChunk (*xml, property);
 
     std::string error;
     if (!host->restoreState ({ property }, error))
         return juce::Result::fail (preset.getFullPathName() + ": " + error);
 
+    Lv2Host::StateProperty stored;
+    auto state = findStateProperty (*host, stored) ? chunkIn (stored) : nullptr;
+    if (state == nullptr || !state->getTagName().equalsIgnoreCase (StateProperties::stateType))
+        return juce::Result::fail ("the plug-in's state after loading " + preset.getFullPathName() + " is not its own");
+    state->setAttribute (StateProperties::stateKind, StateProperties::presetStateKind);
+    putChunk (*state, stored);
+
     const auto slug = slugOf (name);
     const auto uri = arguments.uri + "/presets/" + slug.toStdString();
     if (!host->savePreset (bundle.getFullPathName().toStdString(), (slug + ".ttl").toStdString(), uri,
-                           name.toStdString(), error))
+                           name.toStdString(), { stored }, error))
         return juce::Result::fail (error);
 
     std::cout << "LV2 preset \"" << name << "\" <" << uri << ">" << std::endl;
