@@ -9,8 +9,8 @@
 class MoxduovexAudioProcessor;
 
 // The preset selector in the editor's header: the current preset's name between a previous and a
-// next arrow. The name opens a menu that mirrors the presets folder; the arrows step through the
-// same presets with wrap-around. Loading is the processor's job; the browser lists files, asks for
+// next arrow. The name opens a menu that mirrors the presets folder, followed by the factory
+// presets a package installed; the arrows step through the same presets with wrap-around. Loading is the processor's job; the browser lists files, asks for
 // one to be loaded and follows the processor's "PresetLoaded" and "PresetSaved" announcements.
 class PresetBrowser : public juce::Component, public juce::Button::Listener, public juce::ActionListener
 {
@@ -30,6 +30,7 @@ public:
     int getItemCount() const noexcept { return itemCount; }
 
     static constexpr int organiseItemId = 9999;
+    static constexpr const char* factoryPresetsHeader = "Factory presets";
 
     // Orders the entries of one folder as the menu shows them: folders first when asked, then
     // case-insensitive natural order of the full paths (so "Bass 2" comes before "bass 10").
@@ -44,6 +45,8 @@ public:
 
 private:
     void addFolderToMenu (const juce::File& folder, juce::PopupMenu& menu);
+    void addFactoryPresetsToMenu();
+    void addPresetItem (const juce::File& preset, juce::PopupMenu& menu);
     void showPresetMenu();
     void loadItem (int itemId);
     void showCurrentPresetName();
@@ -55,6 +58,7 @@ private:
     juce::TextButton presetNameButton;
 
     juce::String presetsFolder;
+    juce::String factoryPresetsFolder;
     int itemCount = 0;
     int selectedItemId = 0;
     juce::String currentPresetPath;

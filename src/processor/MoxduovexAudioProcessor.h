@@ -173,6 +173,10 @@ public:
 
     juce::String presetsFolder;
     juce::String productDataFolder;
+    // What a package installed beside the plug-in, read-only: the factory presets and the folder
+    // with the user guide. Empty when the plug-in does not sit under an installation prefix.
+    juce::String factoryPresetsFolder;
+    juce::String installedDocumentsFolder;
 
     // Their threads are stopped by the destructor before any member goes.
     Analyser<float> midAnalyser, sideAnalyser;
