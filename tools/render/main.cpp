@@ -63,7 +63,9 @@ Options:
 Rendering sets the host's offline flag, so "Offline Oversampling Quality" Best renders at 16x.
 An input is never overwritten. A file that cannot be rendered is reported on stderr and the others
 are rendered all the same; the exit status is 0 only when every file was rendered, 1 when any
-failed, 2 for a malformed command line.
+failed, 2 for a malformed command line. A WAV or AIFF file that holds fewer samples than its
+header promises is not rendered. Samples that are not numbers (NaN, infinity) are rendered, and
+said on stderr with the blocks of output the plug-in muted for them.
 )";
 
 struct Options
