@@ -8,27 +8,11 @@
 set -eu
 root=$(cd "$1" && pwd)
 
-for tool in xvfb-run:xvfb xwininfo:x11-utils xdotool:xdotool import:imagemagick convert:imagemagick; do
-    command -v "${tool%%:*}" >/dev/null ||
-        { echo "FAIL: ${tool%%:*} is missing (Debian package ${tool#*:}; scripts/setup-debian.sh)" >&2; exit 1; }
-done
-
+. "$(dirname "$0")/../tests/xvfb/standalone-common.sh"
+require_tools xvfb-run:xvfb xwininfo:x11-utils xdotool:xdotool import:imagemagick convert:imagemagick
 # Software rendering: no GLX, so the editor draws into the window itself.
-if [ "${MOXDUOVEX_IN_XVFB:-}" != 1 ]; then
-    export MOXDUOVEX_IN_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1280x800x24 -extension GLX" "$0" "$@"
-fi
-
-work=$(mktemp -d)
-pid=
-cleanup() {
-    if [ -n "$pid" ]; then
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
+run_under_xvfb "-extension GLX" "$0" "$@"
+make_work_folder
 
 fail() {
     echo "FAIL: $*" >&2
@@ -50,16 +34,6 @@ cd "$work"
 mox-duovex > "$work/output.txt" 2>&1 &
 pid=$!
 
-# The editor's top-left corner on screen, "x y": it fills the window's width inside its 1-px border
-# and sits at its bottom.
-editor_origin() {
-    xwininfo -root -tree | awk '/"Mox Duovex": \(/ {
-        for (i = 1; i <= NF; ++i) if ($i ~ /^[0-9]+x[0-9]+\+/) size = $i
-        split (size, wh, "[x+]"); split ($NF, p, "+")
-        if (wh[1] == 989) print p[2] + 1, p[3] + wh[2] - 1 - 526
-        exit }'
-}
-
 # The pixels of the preset name between the arrows, as a checksum.
 name_shown() {
     import -window root "$work/screen.png"
@@ -73,7 +47,7 @@ click() {
 deadline=$(($(date +%s) + 40))
 while :; do
     kill -0 "$pid" 2>/dev/null || fail "the packaged Standalone exited"
-    origin=$(editor_origin || true)
+    origin=$(software_editor_origin || true)
     [ -n "$origin" ] && break
     [ "$(date +%s)" -lt "$deadline" ] || fail "no editor window showed up"
     sleep 0.2
