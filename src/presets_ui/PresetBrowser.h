@@ -18,7 +18,8 @@ public:
     explicit PresetBrowser (MoxduovexAudioProcessor& processorToUse);
     ~PresetBrowser() override;
 
-    // Lists the presets folder again. Also called by the header's refresh button.
+    // Lists the presets folder and the factory presets again. Also called by the header's refresh
+    // button.
     void rebuildPresetMenu();
 
     // Acts on a choice from the menu: 0 (dismissed) does nothing, organiseItemId reveals the
