@@ -6,7 +6,6 @@ if(NOT (MOXDUOVEX_PLUGINS AND MOXDUOVEX_TOOLS))
     return()
 endif()
 
-set(MOXDUOVEX_PACKAGE_NAME "mox-duovex")
 set(artefacts "${PROJECT_BINARY_DIR}/MoxDuovex_artefacts/$<CONFIG>")
 
 # Plug-ins where hosts look for system-wide ones; the example presets as LV2 presets beside the LV2.

@@ -1,7 +1,8 @@
 #!/bin/sh
 # The Debian package from this build: its name, control data and contents, Depends worked out by
 # dpkg-shlibdeps, and, unpacked into a temporary root, an LV2 plug-in that lv2ls and lv2info find
-# with its three presets, a renderer that runs and a man page that documents it.
+# with its three presets, a Standalone that lists the factory presets and opens the guide from
+# there, a renderer that runs and a man page that documents it.
 #
 #   check-package.sh BUILD-DIR VERSION LV2-URI
 set -eu
@@ -84,6 +85,10 @@ renderer="$work/root/usr/bin/moxduovex-render"
 sox -n -r 48000 -c 2 -b 24 "$work/in.wav" synth 0.2 sine 440 gain -6
 "$renderer" --preset "$work/root/usr/share/mox-duovex/presets/Drum Bus Punch.moxp" "$work/in.wav" "$work/out.wav" \
     > /dev/null || fail "the packaged renderer cannot render with a packaged preset"
+
+# The programs find the factory presets and the guide from where they are installed.
+"$(dirname "$0")/check-installed-standalone.sh" "$work/root" ||
+    fail "the packaged Standalone does not find the packaged presets or guide"
 
 manual=$(gzip -dc "$work/root/usr/share/man/man1/moxduovex-render.1.gz" | groff -man -Tutf8 -rLL=200n -P-cbou | tr -s ' ')
 for text in "moxduovex-render - render audio files" "SYNOPSIS" "moxduovex-render [options] --output-dir FOLDER INPUT..." \

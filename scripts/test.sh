@@ -34,7 +34,7 @@ CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWit
 cmake --build build-asan --parallel "$jobs" --target moxduovex_tests moxduovex-stress \
     replay_StateChunk replay_PresetFile replay_SettingsFile fuzz_StateChunk fuzz_PresetFile fuzz_SettingsFile
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir build-asan --output-on-failure --parallel "$jobs" -L "unit|fuzz-replay|stress"
+    ctest --test-dir build-asan --output-on-failure --parallel "$jobs" -L "unit|fuzz|stress"
 
 corpus_work=$(mktemp -d)
 trap 'rm -rf "$corpus_work"' EXIT
@@ -45,7 +45,8 @@ for target in StateChunk:state PresetFile:preset SettingsFile:settings; do
     echo "-- fuzzing $name: $fuzz_runs inputs from seed $fuzz_seed (at most ${fuzz_seconds} s)"
     if ! build-asan/tests/fuzz/fuzz_$name -seed="$fuzz_seed" -runs="$fuzz_runs" -max_total_time="$fuzz_seconds" \
         -timeout=10 -rss_limit_mb=4096 -artifact_prefix="$corpus_work/" -print_final_stats=1 \
-        "$corpus_work/$name" "$seeds" > "$corpus_work/$name.log" 2>&1; then
+        "$corpus_work/$name" "$seeds" > "$corpus_work/$name.log" 2>&1 ||
+        grep -q "JUCE Assertion failure" "$corpus_work/$name.log"; then
         cat "$corpus_work/$name.log"
         exit 1
     fi

@@ -138,10 +138,17 @@ void Navbar::showLogoMenu()
 
 juce::File Navbar::getUserGuideFile() const
 {
-    if (!juce::File::isAbsolutePath (processor.productDataFolder))
-        return {};
+    const auto guideIn = [] (const juce::String& folder)
+    {
+        return juce::File::isAbsolutePath (folder)
+                   ? juce::File (folder).getChildFile (ProductFolders::userGuideFileName)
+                   : juce::File();
+    };
 
-    return juce::File (processor.productDataFolder).getChildFile (ProductFolders::userGuideFileName);
+    // A guide copied into the product folder (a build installed for one user) comes first.
+    const auto own = guideIn (processor.productDataFolder);
+    const auto packaged = guideIn (processor.installedDocumentsFolder);
+    return own.existsAsFile() || !packaged.existsAsFile() ? own : packaged;
 }
 
 void Navbar::handleLogoMenuResult (int result)

@@ -33,7 +33,8 @@ public:
     void handleLogoMenuResult (int result);
     const juce::PopupMenu& getLogoMenu() const noexcept { return logoMenu; }
 
-    // "Mox Duovex User Guide.pdf" in the product folder, whether or not it is there.
+    // "Mox Duovex User Guide.pdf": the one in the product folder, else the one a package installed
+    // beside the plug-in; the product folder's when neither is there.
     juce::File getUserGuideFile() const;
 
     // What the logo menu asks of the desktop. Replaceable, so the menu's choices can be followed

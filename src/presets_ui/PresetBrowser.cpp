@@ -70,6 +70,7 @@ PresetBrowser::PresetBrowser (MoxduovexAudioProcessor& processorToUse) : process
     processor.addActionListener (this);
 
     presetsFolder = processor.presetsFolder;
+    factoryPresetsFolder = processor.factoryPresetsFolder;
     rebuildPresetMenu();
     showCurrentPresetName();
 }
@@ -90,6 +91,8 @@ void PresetBrowser::rebuildPresetMenu()
 
     if (juce::File::isAbsolutePath (presetsFolder))
         addFolderToMenu (juce::File (presetsFolder), presetMenu);
+
+    addFactoryPresetsToMenu();
 
     presetMenu.addSeparator();
     presetMenu.addItem (organiseItemId, "Organise...");
@@ -122,17 +125,54 @@ void PresetBrowser::addFolderToMenu (const juce::File& folder, juce::PopupMenu& 
         }
         else if (entry.getFileName().endsWith (ProductFolders::presetExtension))
         {
-            ++itemCount;
-            const auto path = entry.getFullPathName();
-            const auto isCurrent = path == currentPresetPath;
-            menu.addItem (itemCount, entry.getFileNameWithoutExtension(), true, isCurrent);
-
-            if (isCurrent)
-                selectedItemId = itemCount;
-
-            presetPaths.insert (itemCount - 1, path);
+            addPresetItem (entry, menu);
         }
     }
+}
+
+// The presets a package installed beside the plug-in, after the user's own. They are only read:
+// saving one writes into the user's folder under its name, and from then on the user's copy is
+// the one listed.
+void PresetBrowser::addFactoryPresetsToMenu()
+{
+    if (!juce::File::isAbsolutePath (factoryPresetsFolder))
+        return;
+
+    juce::StringArray userPresetNames;
+    for (const auto& path : presetPaths)
+        userPresetNames.add (juce::File (path).getFileNameWithoutExtension());
+
+    auto presets = juce::File (factoryPresetsFolder).findChildFiles (juce::File::findFiles, false, "*");
+    sortFolderEntries (presets, false);
+
+    auto headerAdded = false;
+    for (const auto& preset : presets)
+    {
+        if (!preset.getFileName().endsWith (ProductFolders::presetExtension) ||
+            userPresetNames.contains (preset.getFileNameWithoutExtension()))
+            continue;
+
+        if (!headerAdded)
+        {
+            presetMenu.addSeparator();
+            presetMenu.addSectionHeader (factoryPresetsHeader);
+            headerAdded = true;
+        }
+        addPresetItem (preset, presetMenu);
+    }
+}
+
+void PresetBrowser::addPresetItem (const juce::File& preset, juce::PopupMenu& menu)
+{
+    ++itemCount;
+    const auto path = preset.getFullPathName();
+    const auto isCurrent = path == currentPresetPath;
+    menu.addItem (itemCount, preset.getFileNameWithoutExtension(), true, isCurrent);
+
+    if (isCurrent)
+        selectedItemId = itemCount;
+
+    presetPaths.insert (itemCount - 1, path);
 }
 
 //==============================================================================

@@ -9,8 +9,8 @@
 class MoxduovexAudioProcessor;
 
 // The preset selector in the editor's header: the current preset's name between a previous and a
-// next arrow. The name opens a menu that mirrors the presets folder; the arrows step through the
-// same presets with wrap-around. Loading is the processor's job; the browser lists files, asks for
+// next arrow. The name opens a menu that mirrors the presets folder, followed by the factory
+// presets a package installed; the arrows step through the same presets with wrap-around. Loading is the processor's job; the browser lists files, asks for
 // one to be loaded and follows the processor's "PresetLoaded" and "PresetSaved" announcements.
 class PresetBrowser : public juce::Component, public juce::Button::Listener, public juce::ActionListener
 {
@@ -18,7 +18,8 @@ public:
     explicit PresetBrowser (MoxduovexAudioProcessor& processorToUse);
     ~PresetBrowser() override;
 
-    // Lists the presets folder again. Also called by the header's refresh button.
+    // Lists the presets folder and the factory presets again. Also called by the header's refresh
+    // button.
     void rebuildPresetMenu();
 
     // Acts on a choice from the menu: 0 (dismissed) does nothing, organiseItemId reveals the
@@ -30,6 +31,7 @@ public:
     int getItemCount() const noexcept { return itemCount; }
 
     static constexpr int organiseItemId = 9999;
+    static constexpr const char* factoryPresetsHeader = "Factory presets";
 
     // Orders the entries of one folder as the menu shows them: folders first when asked, then
     // case-insensitive natural order of the full paths (so "Bass 2" comes before "bass 10").
@@ -44,6 +46,8 @@ public:
 
 private:
     void addFolderToMenu (const juce::File& folder, juce::PopupMenu& menu);
+    void addFactoryPresetsToMenu();
+    void addPresetItem (const juce::File& preset, juce::PopupMenu& menu);
     void showPresetMenu();
     void loadItem (int itemId);
     void showCurrentPresetName();
@@ -55,6 +59,7 @@ private:
     juce::TextButton presetNameButton;
 
     juce::String presetsFolder;
+    juce::String factoryPresetsFolder;
     int itemCount = 0;
     int selectedItemId = 0;
     juce::String currentPresetPath;

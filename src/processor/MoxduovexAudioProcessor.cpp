@@ -30,6 +30,10 @@ MoxduovexAudioProcessor::MoxduovexAudioProcessor() :
     productDataFolder = dataFolder.getFullPathName();
     presetsFolder = presetFolder.getFullPathName();
 
+    const auto prefix = ProductFolders::installPrefix();
+    factoryPresetsFolder = ProductFolders::factoryPresetsFolder (prefix).getFullPathName();
+    installedDocumentsFolder = ProductFolders::installedDocumentsFolder (prefix).getFullPathName();
+
     // A folder that cannot be created only means presets cannot be saved later.
     if (!presetFolder.isDirectory())
         (void)presetFolder.createDirectory();

@@ -107,6 +107,10 @@ public:
     float takeMeterPeakSide() noexcept { return meterPeakSide.take(); }
     float takeMeterPeakLeft() noexcept { return meterPeakLeft.take(); }
     float takeMeterPeakRight() noexcept { return meterPeakRight.take(); }
+    // How many blocks (or portions of a block larger than prepared) the strip has silenced because
+    // they were not finite, since construction; any thread.
+    juce::int64 getMutedBlockCount() const noexcept { return mutedBlocks.load (std::memory_order_relaxed); }
+
     // Message thread: the output pairs collected since the previous snapshot; false when none.
     bool takeGoniometerSnapshot (std::vector<std::pair<double, double>>& destination)
     {
@@ -169,6 +173,10 @@ public:
 
     juce::String presetsFolder;
     juce::String productDataFolder;
+    // What a package installed beside the plug-in, read-only: the factory presets and the folder
+    // with the user guide. Empty when the plug-in does not sit under an installation prefix.
+    juce::String factoryPresetsFolder;
+    juce::String installedDocumentsFolder;
 
     // Their threads are stopped by the destructor before any member goes.
     Analyser<float> midAnalyser, sideAnalyser;
@@ -191,12 +199,14 @@ private:
     void sendMessage (const char* message);
 
     std::array<std::atomic<bool>, EqBands::numBands> bandDisplayOutdated{};
+    std::atomic<juce::int64> mutedBlocks{ 0 };
 
     juce::AudioProcessorParameter* globalBypassParameter = nullptr;
 
     BroadcastRelay broadcastRelay{ *this };
 
     void completeIncomingState (juce::ValueTree& incoming) const;
+    void applyPreset (juce::ValueTree& incoming);
     juce::File getSettingsFile() const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MoxduovexAudioProcessor)

@@ -31,6 +31,10 @@ inline constexpr const char* ghostCurves = "paramGhostCurves";
 inline constexpr const char* spectrumAnalysers = "paramSpectrumAnalysers";
 inline constexpr const char* mode = "paramMode";
 
+// Working settings rather than sound: presets neither store nor change them.
+inline constexpr const char* leftOutOfPresets[] = { bypassGlobal, oversampling, offlineQuality, ghostCurves,
+                                                    spectrumAnalysers };
+
 inline constexpr const char* prefix = "param";
 inline constexpr const char* midEQPrefix = "paramMidEQ";
 inline constexpr const char* sideEQPrefix = "paramSideEQ";

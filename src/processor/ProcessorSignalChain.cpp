@@ -93,7 +93,10 @@ void MoxduovexAudioProcessor::processWholeBlock (juce::AudioBuffer<float>& buffe
 
         StereoStrip::Levels levels;
         if (!strip.process (part, stereo ? 2 : 1, n, hostBypass, levels))
+        {
+            mutedBlocks.fetch_add (1, std::memory_order_relaxed);
             continue;
+        }
 
         meterPeakMid.raiseTo (levels.mid);
         meterPeakSide.raiseTo (levels.side);

@@ -16,11 +16,6 @@ const juce::Identifier paramTag{ "PARAM" };
 const juce::Identifier idAttribute{ "id" };
 const juce::Identifier valueAttribute{ "value" };
 
-// Working settings rather than sound: presets neither store nor change them.
-const char* const parametersLeftOutOfPresets[] = { ParameterIds::bypassGlobal, ParameterIds::oversampling,
-                                                   ParameterIds::offlineQuality, ParameterIds::ghostCurves,
-                                                   ParameterIds::spectrumAnalysers };
-
 // The framework binds a parameter to any child carrying its id, whatever the child's tag.
 juce::XmlElement* findParam (juce::XmlElement& root, const juce::String& id)
 {
@@ -36,6 +31,14 @@ juce::XmlElement* findParam (juce::XmlElement& root, const juce::String& id)
 bool isOurStateTag (const juce::XmlElement& xml)
 {
     return xml.getTagName().equalsIgnoreCase (StateProperties::stateType);
+}
+
+void removeWorkingSettings (juce::ValueTree& tree)
+{
+    for (auto id : ParameterIds::leftOutOfPresets)
+        for (auto child = tree.getChildWithProperty (idAttribute, id); child.isValid();
+             child = tree.getChildWithProperty (idAttribute, id))
+            tree.removeChild (child, nullptr);
 }
 
 // A parameter's element, with its value stored as the parameter tree itself stores numbers.
@@ -57,21 +60,59 @@ void MoxduovexAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void MoxduovexAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    auto isPreset = false;
+
     if (auto xml = SafeXml::parseStateChunk (data, sizeInBytes))
     {
         if (isOurStateTag (*xml))
         {
             auto incoming = juce::ValueTree::fromXml (*xml);
-            completeIncomingState (incoming);
-            parameters.replaceState (incoming);
+            isPreset = incoming.getProperty (StateProperties::stateKind).toString() == StateProperties::presetStateKind;
+
+            if (isPreset)
+            {
+                // It holds the whole state the preset was made from, working settings included; it
+                // sets only what a preset file sets.
+                removeWorkingSettings (incoming);
+                applyPreset (incoming);
+            }
+            else
+            {
+                completeIncomingState (incoming);
+                parameters.replaceState (incoming);
+            }
         }
     }
 
-    // The restored values take effect at once, without gliding: the audio thread jumps every
-    // smoother and ramp and redesigns every band before its next block.
-    requestSmoothingReset();
+    // A host's preset glides in as a preset from the browser does. Anything else takes effect at
+    // once, without gliding: the audio thread jumps every smoother and ramp and redesigns every
+    // band before its next block.
+    if (!isPreset)
+        requestSmoothingReset();
 
     sendMessage (BroadcastMessages::stateInformationSet);
+    if (isPreset)
+        sendMessage (BroadcastMessages::presetLoaded);
+}
+
+// Replaces the state with a preset's, keeping what presets leave alone: the open page, the link
+// state, and the working settings the preset does not hold. The mark of a preset state goes, so
+// that the host's next chunk restores everything again.
+void MoxduovexAudioProcessor::applyPreset (juce::ValueTree& incoming)
+{
+    using namespace StateProperties;
+    incoming.removeProperty (stateKind, nullptr);
+
+    const auto& state = parameters.state;
+    incoming.setProperty (activePanel, state.getProperty (activePanel).toString(), nullptr);
+    incoming.setProperty (knobsLinked, state.getProperty (knobsLinked).toString(), nullptr);
+
+    for (auto id : ParameterIds::leftOutOfPresets)
+        if (!incoming.getChildWithProperty (idAttribute, id).isValid())
+            incoming.appendChild (paramChild (id, rawParameterValues[parameterIds.indexOf (id)]->load()), nullptr);
+
+    completeIncomingState (incoming);
+    parameters.replaceState (incoming);
 }
 
 // The framework keeps a parameter's current value when its element is missing; a restored state
@@ -120,7 +161,7 @@ bool MoxduovexAudioProcessor::savePreset (const juce::String& path)
         for (auto property : { presetPath, activePanel, knobsLinked })
             xml->removeAttribute (property);
 
-        for (auto id : parametersLeftOutOfPresets)
+        for (auto id : ParameterIds::leftOutOfPresets)
             while (auto* excluded = findParam (*xml, id))
                 xml->removeChildElement (excluded, true);
 
@@ -154,16 +195,7 @@ bool MoxduovexAudioProcessor::loadPreset (const juce::String& path)
         return false;
 
     auto incoming = juce::ValueTree::fromXml (*xml);
-    const auto& state = parameters.state;
-    incoming.setProperty (activePanel, state.getProperty (activePanel).toString(), nullptr);
-    incoming.setProperty (knobsLinked, state.getProperty (knobsLinked).toString(), nullptr);
-
-    for (auto id : parametersLeftOutOfPresets)
-        if (!incoming.getChildWithProperty (idAttribute, id).isValid())
-            incoming.appendChild (paramChild (id, rawParameterValues[parameterIds.indexOf (id)]->load()), nullptr);
-
-    completeIncomingState (incoming);
-    parameters.replaceState (incoming);
+    applyPreset (incoming);
     parameters.state.setProperty (presetPath, path, nullptr);
 
     sendMessage (BroadcastMessages::presetLoaded);

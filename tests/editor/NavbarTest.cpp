@@ -138,6 +138,30 @@ TEST_F (NavbarTest, LogoMenuOpensTheGuideOrWarnsAndVisitsTheWebSite)
     EXPECT_TRUE (events.isEmpty());
 }
 
+TEST_F (NavbarTest, TheGuideAPackageInstalledIsFoundUnlessTheProductFolderHasOne)
+{
+    const auto documents =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("installed-docs", {});
+    const auto packaged = documents.getChildFile (ProductFolders::userGuideFileName);
+    ASSERT_TRUE (documents.createDirectory());
+    ASSERT_TRUE (packaged.replaceWithText ("%PDF-1.4"));
+    processor->installedDocumentsFolder = documents.getFullPathName();
+
+    juce::File opened;
+    editor->navbar.desktop.openDocument = [&] (const juce::File& file) { opened = file; };
+
+    editor->navbar.handleLogoMenuResult (Navbar::userGuideItem);
+    EXPECT_EQ (opened, packaged);
+
+    // One copied into the product folder is the user's own choice and wins.
+    userGuide().replaceWithText ("%PDF-1.4");
+    editor->navbar.handleLogoMenuResult (Navbar::userGuideItem);
+    EXPECT_EQ (opened, userGuide());
+    EXPECT_TRUE (events.isEmpty());
+
+    documents.deleteRecursively();
+}
+
 TEST_F (NavbarTest, BypassButtonDrivesTheGlobalBypass)
 {
     auto* bypass = findChild<juce::Button> (editor->navbar, "BypassButton");

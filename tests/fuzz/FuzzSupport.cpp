@@ -46,10 +46,10 @@ void initialiseOnce()
     static const bool initialised = []
     {
         static const TemporaryHome home ("fuzz");
-        // Kept for the life of the process: fuzzers end with exit(), and tearing the framework down
-        // under the targets' static objects only adds noise.
-        static auto* juceInitialiser = new juce::ScopedJuceInitialiser_GUI();
-        (void)juceInitialiser;
+        // Shut down at exit by cleanUp, after the targets' objects and before the framework's
+        // static singleton holders go: a holder that still holds its object when it is destroyed
+        // is an assertion in every run.
+        juceInitialiser() = new juce::ScopedJuceInitialiser_GUI();
         return true;
     }();
     (void)initialised;

@@ -1,6 +1,7 @@
 // The example presets as LV2 hosts see them: lilv finds them in the preset bundle beside the
 // plug-in's, and applying one through lilv's state API leaves the plug-in with the parameter values
-// that loading the preset file in the plug-in itself gives.
+// that loading the preset file in the plug-in itself gives, working settings left alone as the
+// plug-in's own browser leaves them; a project's state restores all of it as before.
 #include "Lv2Host.h"
 #include "dsp/EqBandDisplay.h"
 #include "processor/Lv2ControlPorts.h"
@@ -73,6 +74,27 @@ std::map<juce::String, double> parameterValues (const juce::XmlElement& state)
         values[child->getStringAttribute ("id")] = child->getDoubleAttribute ("value");
     return values;
 }
+
+// The settings a preset leaves alone, each away from its default: bypassed, 4x, offline quality
+// Best, ghost curves and analysers off.
+const std::map<juce::String, double> workingSettings{ { "paramBypassGlobal", 1.0 },
+                                                      { "paramOversampling", 2.0 },
+                                                      { "paramOfflineQuality", 1.0 },
+                                                      { "paramGhostCurves", 0.0 },
+                                                      { "paramSpectrumAnalysers", 0.0 } };
+
+// Moves the working settings and one sound parameter the way a host does while audio runs.
+void changeSettings (Lv2Host& host)
+{
+    std::vector<float> left (256), right (256);
+    float* channels[] = { left.data(), right.data() };
+    for (const auto& [id, value] : workingSettings)
+        EXPECT_TRUE (host.set (id.toStdString(), (float)value)) << id;
+    EXPECT_TRUE (host.set ("paramMidDrive", 7.0f));
+    host.activate();
+    host.process (channels, channels, 256);
+    host.deactivate();
+}
 } // namespace
 
 TEST (Lv2Presets, LilvListsTheExamplePresetsForThePlugin)
@@ -103,13 +125,9 @@ TEST (Lv2Presets, ApplyingOneGivesTheValuesOfLoadingItsFile)
         auto host = loadPluginWithPresets();
         ASSERT_NE (host, nullptr);
 
-        // Something the preset must undo: a parameter moved by the host while audio runs.
-        std::vector<float> left (256), right (256);
-        float* channels[] = { left.data(), right.data() };
-        ASSERT_TRUE (host->set ("paramMidDrive", 7.0f));
-        host->activate();
-        host->process (channels, channels, 256);
-        host->deactivate();
+        // Something the preset must undo, a parameter moved by the host while audio runs, and the
+        // working settings, which it must keep.
+        changeSettings (*host);
         const auto before = storedState (*host);
         ASSERT_NE (before, nullptr);
         ASSERT_EQ (parameterValues (*before)["paramMidDrive"], 7.0);
@@ -123,7 +141,9 @@ TEST (Lv2Presets, ApplyingOneGivesTheValuesOfLoadingItsFile)
         const auto loaded = stateAfterLoadingFile (file);
         ASSERT_NE (loaded, nullptr) << "the renderer could not load " << file.getFullPathName();
 
-        const auto expected = parameterValues (*loaded);
+        auto expected = parameterValues (*loaded);
+        for (const auto& [id, value] : workingSettings)
+            expected[id] = value;
         const auto actual = parameterValues (*applied);
         EXPECT_EQ (expected.size(), 78u);
         EXPECT_EQ (actual.size(), expected.size());
@@ -141,4 +161,34 @@ TEST (Lv2Presets, ApplyingOneGivesTheValuesOfLoadingItsFile)
                          Lv2ControlPorts::toPort (definition, (float)expected.at (definition.id)), 1.0e-3f)
                 << definition.id;
     }
+}
+
+TEST (Lv2Presets, AProjectSavedAfterAPresetRestoresEverythingIntoAFreshInstance)
+{
+    std::vector<Lv2Host::Preset> presets;
+    if (auto lister = loadPluginWithPresets())
+        presets = lister->getPresets();
+    ASSERT_FALSE (presets.empty());
+
+    auto host = loadPluginWithPresets();
+    ASSERT_NE (host, nullptr);
+    changeSettings (*host);
+    std::string error;
+    ASSERT_TRUE (host->applyPreset (presets.front().uri, error)) << error;
+    const auto project = host->storeState();
+    const auto saved = storedState (*host);
+    ASSERT_NE (saved, nullptr);
+
+    // The project's state is a plain state again: a fresh instance, whose working settings are at
+    // their defaults, takes every value from it, working settings included.
+    auto fresh = loadPluginWithPresets();
+    ASSERT_NE (fresh, nullptr);
+    ASSERT_TRUE (fresh->restoreState (project, error)) << error;
+    const auto restored = storedState (*fresh);
+    ASSERT_NE (restored, nullptr);
+
+    const auto values = parameterValues (*restored);
+    EXPECT_EQ (values, parameterValues (*saved));
+    for (const auto& [id, value] : workingSettings)
+        EXPECT_EQ (values.at (id), value) << id;
 }

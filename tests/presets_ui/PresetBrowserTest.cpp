@@ -5,7 +5,8 @@
 namespace
 {
 // The menu as text, one entry a line: "Folder >" for submenus (contents indented below), "3 Name"
-// for presets with their item ID, a leading "*" on the ticked one, "---" for separators.
+// for presets with their item ID, a leading "*" on the ticked one, "---" for separators and
+// "[Title]" for section headers.
 void describe (const juce::PopupMenu& menu, juce::StringArray& lines, const juce::String& indent = {})
 {
     for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
@@ -14,6 +15,8 @@ void describe (const juce::PopupMenu& menu, juce::StringArray& lines, const juce
 
         if (item.isSeparator)
             lines.add (indent + "---");
+        else if (item.isSectionHeader)
+            lines.add (indent + "[" + item.text + "]");
         else if (item.subMenu != nullptr)
         {
             lines.add (indent + item.text + " >");
@@ -188,4 +191,47 @@ TEST_F (PresetBrowserTest, WithoutPresetsOnlyOrganiseIsOfferedAndTheArrowsChange
     TestSupport::pumpMessages (30);
     EXPECT_EQ (currentPresetPath(), before);
     EXPECT_EQ (shownName (*browser), "Init");
+}
+
+TEST_F (PresetBrowserTest, FactoryPresetsFollowTheUsersOwnAndGiveWayToTheirNames)
+{
+    for (auto name : { "Wide And Warm.moxp", "Drum Bus Punch.moxp", "Mix Bus Glue.moxp", "Notes.txt" })
+        addFactoryPreset (name);
+    const auto alpha = addFile ("Alpha.moxp");
+    addFile ("Mine/Drum Bus Punch.moxp");
+    ASSERT_TRUE (processor.loadPreset (alpha.getFullPathName()));
+
+    auto browser = makeBrowser();
+    TestSupport::pumpMessages (30);
+    EXPECT_EQ (describe (browser->getPresetMenu()),
+               juce::StringArray ({ "Mine >", "  1 Drum Bus Punch", "*2 Alpha", "---", "[Factory presets]",
+                                    "3 Mix Bus Glue", "4 Wide And Warm", "---", "9999 Organise..." })
+                   .joinIntoString ("\n"));
+
+    // The arrows walk on into the factory presets, which load like any other and stay as they are.
+    const auto glue = factoryFolder.getChildFile ("Mix Bus Glue.moxp");
+    click (*browser, "nextButton");
+    waitForLoadOf (glue, *browser);
+    EXPECT_EQ (browser->getSelectedItemId(), 3);
+    EXPECT_TRUE (describe (browser->getPresetMenu()).contains ("*3 Mix Bus Glue"));
+
+    // Saved under its name it lands in the user's folder, and the user's copy takes its place.
+    const auto copy = presetsFolder().getChildFile ("Mix Bus Glue.moxp");
+    ASSERT_TRUE (processor.savePreset (copy.getFullPathName()));
+    waitForLoadOf (copy, *browser);
+    EXPECT_EQ (glue.loadFileAsString(), "<MoxDuovex/>");
+    EXPECT_EQ (describe (browser->getPresetMenu()),
+               juce::StringArray ({ "Mine >", "  1 Drum Bus Punch", "2 Alpha", "*3 Mix Bus Glue", "---",
+                                    "[Factory presets]", "4 Wide And Warm", "---", "9999 Organise..." })
+                   .joinIntoString ("\n"));
+
+    // Without any of its own the user sees the factory presets alone; a missing factory folder
+    // leaves the menu as the user's folder makes it.
+    presetsFolder().deleteRecursively();
+    browser->rebuildPresetMenu();
+    EXPECT_EQ (describe (browser->getPresetMenu()),
+               "[Factory presets]\n1 Drum Bus Punch\n2 Mix Bus Glue\n3 Wide And Warm\n---\n9999 Organise...");
+    factoryFolder.deleteRecursively();
+    browser->rebuildPresetMenu();
+    EXPECT_EQ (describe (browser->getPresetMenu()), "9999 Organise...");
 }

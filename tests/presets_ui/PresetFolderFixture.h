@@ -15,6 +15,7 @@ protected:
         // Let pending broadcasts arrive while the listeners still exist.
         TestSupport::pumpMessages (20);
         presetsFolder().deleteRecursively();
+        factoryFolder.deleteRecursively();
     }
 
     juce::File presetsFolder() const { return juce::File (processor.presetsFolder); }
@@ -29,6 +30,21 @@ protected:
         return file;
     }
 
+    // A factory preset, as a package installs them outside the user's folder; the processor is
+    // told where they are, so browsers made afterwards list them.
+    juce::File addFactoryPreset (const juce::String& fileName, const juce::String& content = "<MoxDuovex/>")
+    {
+        if (factoryFolder == juce::File())
+            factoryFolder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                .getNonexistentChildFile ("factory-presets", {});
+        factoryFolder.createDirectory();
+        processor.factoryPresetsFolder = factoryFolder.getFullPathName();
+
+        const auto file = factoryFolder.getChildFile (fileName);
+        file.replaceWithText (content);
+        return file;
+    }
+
     juce::File addFolder (const juce::String& relativePath)
     {
         const auto folder = presetsFolder().getChildFile (relativePath);
@@ -39,4 +55,5 @@ protected:
     juce::String currentPresetPath() const { return processor.parameters.state.getProperty ("presetPath").toString(); }
 
     MoxduovexAudioProcessor processor;
+    juce::File factoryFolder;
 };

@@ -152,6 +152,23 @@ TEST_F (PresetSaveDialogTest, SavingWritesTheFileHidesAndSelectsItNextTime)
     EXPECT_EQ (describeButton (*dialog), "OVERWRITE");
 }
 
+TEST_F (PresetSaveDialogTest, AFactoryPresetIsSavedIntoTheUsersFolderUnderItsName)
+{
+    const auto factory = addFactoryPreset ("Mix Bus Glue.moxp");
+    auto dialog = makeDialog();
+    dialog->setVisible (true);
+
+    ASSERT_TRUE (processor.loadPreset (factory.getFullPathName()));
+    TestSupport::pumpMessages (30);
+    EXPECT_EQ (nameEditor (*dialog).getText(), "Mix Bus Glue");
+    EXPECT_EQ (describeButton (*dialog), "SAVE");
+
+    dialog->buttonClicked (&saveButton (*dialog));
+    EXPECT_TRUE (presetsFolder().getChildFile ("Mix Bus Glue.moxp").existsAsFile());
+    EXPECT_EQ (factory.loadFileAsString(), "<MoxDuovex/>");
+    EXPECT_FALSE (dialog->isVisible());
+}
+
 TEST_F (PresetSaveDialogTest, AFailedSaveLeavesTheDialogOpenAndUnchanged)
 {
     const auto folder = addFolder ("Gone");

@@ -63,15 +63,20 @@ TEST (HostileInput, OneBlockOfNaNOrInfinityDoesNotSilenceTheTrack)
             for (int channel = 0; channel < 2; ++channel)
                 juce::FloatVectorOperations::fill (broken.getWritePointer (channel), bad, 512);
             broken.setSample (1, 100, 0.25f);
+            const auto mutedBefore = chain.processor.getMutedBlockCount();
             chain.process (broken);
 
-            // The bad block comes out silent rather than passing the poison on.
+            // The bad block comes out silent rather than passing the poison on, and is counted,
+            // so an offline render can say so.
             EXPECT_TRUE (allFinite (broken));
+            EXPECT_EQ (mutedBefore, 0);
+            EXPECT_EQ (chain.processor.getMutedBlockCount(), 1);
 
             // The very next finite block is finite and carries signal again.
             auto after = programme (2, 512 * 8, 0.5f, 2);
             chain.process (after);
             ASSERT_TRUE (allFinite (after));
+            EXPECT_EQ (chain.processor.getMutedBlockCount(), 1);
             EXPECT_GT (after.getMagnitude (0, 512, 512 * 7), 0.05f);
             EXPECT_GT (after.getMagnitude (1, 512, 512 * 7), 0.01f);
 

@@ -183,6 +183,60 @@ TEST (StateChunk, PartialChunkResetsTheRestToDefaults)
         EXPECT_FALSE (processor.parameters.state.hasProperty (property)) << property;
 }
 
+TEST (StateChunk, AChunkMarkedAsAPresetLoadsAsAPresetAndLeavesNoMark)
+{
+    // A whole state with the working settings at their defaults, as the LV2 presets hold them.
+    MoxduovexAudioProcessor source;
+    source.parameters.state.setProperty ("presetName", "Glue", nullptr);
+    source.parameters.state.removeProperty ("presetPath", nullptr);
+    source.parameters.getParameter ("paramMidDrive")->setValueNotifyingHost (0.5f);
+    const auto whole = chunkOf (source);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (whole.getData(), (int)whole.getSize());
+    ASSERT_NE (xml, nullptr);
+    xml->setAttribute ("stateKind", "preset");
+    juce::MemoryBlock marked;
+    juce::AudioProcessor::copyXmlToBinary (*xml, marked);
+
+    MoxduovexAudioProcessor processor;
+    BroadcastRecorder recorder (processor);
+    const char* const workingSettings[] = { "paramBypassGlobal", "paramOversampling", "paramOfflineQuality",
+                                            "paramGhostCurves", "paramSpectrumAnalysers" };
+    for (auto id : workingSettings)
+        processor.parameters.getParameter (id)->setValueNotifyingHost (
+            processor.parameters.getParameter (id)->getDefaultValue() > 0.5f ? 0.0f : 1.0f);
+    processor.parameters.state.setProperty ("activePanel", "compressors", nullptr);
+    processor.parameters.state.setProperty ("knobsLinked", "linked", nullptr);
+    const auto before = rawValues (processor);
+    recorder.take();
+
+    processor.setStateInformation (marked.getData(), (int)marked.getSize());
+
+    // The sound comes from the chunk; the working settings, the page and the link state stay.
+    EXPECT_FLOAT_EQ (processor.rawParameterValues[processor.midDriveIndex]->load(),
+                     source.rawParameterValues[source.midDriveIndex]->load());
+    for (auto id : workingSettings)
+    {
+        const auto index = processor.parameterIds.indexOf (id);
+        EXPECT_EQ (processor.rawParameterValues[index]->load(), before[(size_t)index]) << id;
+    }
+    const auto& state = processor.parameters.state;
+    EXPECT_EQ (state.getProperty ("presetName").toString(), "Glue");
+    EXPECT_EQ (state.getProperty ("activePanel").toString(), "compressors");
+    EXPECT_EQ (state.getProperty ("knobsLinked").toString(), "linked");
+    EXPECT_EQ (recorder.take().joinIntoString (","), "StateInformationSet,PresetLoaded");
+
+    // The state a host saves next is an ordinary one: restored elsewhere, it sets everything.
+    const auto saved = chunkOf (processor);
+    EXPECT_FALSE (state.hasProperty ("stateKind"));
+    MoxduovexAudioProcessor elsewhere;
+    elsewhere.setStateInformation (saved.getData(), (int)saved.getSize());
+    EXPECT_EQ (rawValues (elsewhere), rawValues (processor));
+
+    // Unmarked, the same whole state sets the working settings as any chunk does.
+    processor.setStateInformation (whole.getData(), (int)whole.getSize());
+    EXPECT_EQ (rawValues (processor), rawValues (source));
+}
+
 TEST (StateChunk, RestoringTheSameChunkTwiceChangesNothingTheSecondTime)
 {
     MoxduovexAudioProcessor processor;

@@ -13,29 +13,12 @@ set -eu
 binary=$1
 rendering=$2
 
-# The set-up installs these; a machine without them fails here instead of passing unchecked.
-for tool in xvfb-run:xvfb xwininfo:x11-utils import:imagemagick convert:imagemagick; do
-    command -v "${tool%%:*}" >/dev/null ||
-        { echo "FAIL: ${tool%%:*} is missing (Debian package ${tool#*:}; scripts/setup-debian.sh)" >&2; exit 1; }
-done
-
-if [ "${MOXDUOVEX_IN_XVFB:-}" != 1 ]; then
-    glx="+extension GLX"
-    [ "$rendering" = software ] && glx="-extension GLX"
-    export MOXDUOVEX_IN_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1280x800x24 $glx" "$0" "$@"
-fi
-
-work=$(mktemp -d)
-pid=
-cleanup() {
-    if [ -n "$pid" ]; then
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/standalone-common.sh"
+require_tools xvfb-run:xvfb xwininfo:x11-utils import:imagemagick convert:imagemagick
+glx="+extension GLX"
+[ "$rendering" = software ] && glx="-extension GLX"
+run_under_xvfb "$glx" "$0" "$@"
+make_work_folder
 
 # A fresh home: no stored window scale, and the default settings, which ask for OpenGL.
 export HOME="$work" XDG_DATA_HOME="$work/share" XDG_CONFIG_HOME="$work/config"
@@ -56,12 +39,7 @@ editor_origin() {
         # The OpenGL context draws into a child window that covers exactly the editor.
         echo "$tree" | awk '$0 ~ / 987x526\+[-0-9]+\+[-0-9]+ / { split ($NF, p, "+"); print p[2], p[3]; exit }'
     else
-        # The editor fills the window's width inside its 1-px border and sits at its bottom.
-        echo "$tree" | awk '/"Mox Duovex": \(/ {
-            for (i = 1; i <= NF; ++i) if ($i ~ /^[0-9]+x[0-9]+\+/) size = $i
-            split (size, wh, "[x+]"); split ($NF, p, "+")
-            if (wh[1] == 989) print p[2] + 1, p[3] + wh[2] - 1 - 526
-            exit }'
+        software_editor_origin
     fi
 }
 

@@ -385,18 +385,29 @@ struct Lv2Host::Impl
         }
     }
 
-    // The control inputs' values for lilv's state API, as DAWs hand them over when saving presets.
+    // The control inputs' values for lilv's state API, as DAWs hand them over when saving presets:
+    // those of the ports named, and no others.
+    struct SavedPorts
+    {
+        Impl& host;
+        const std::vector<std::string>& symbols;
+    };
+
     static const void* getPortValue (const char* symbol, void* userData, uint32_t* size, uint32_t* type)
     {
-        auto& self = *static_cast<Impl*> (userData);
-        for (const auto& port : self.ports)
+        const auto& saved = *static_cast<const SavedPorts*> (userData);
+        auto& self = saved.host;
+        if (std::find (saved.symbols.begin(), saved.symbols.end(), symbol) != saved.symbols.end())
         {
-            if (port.kind != PortKind::controlIn || port.symbol != symbol)
-                continue;
+            for (const auto& port : self.ports)
+            {
+                if (port.kind != PortKind::controlIn || port.symbol != symbol)
+                    continue;
 
-            *size = sizeof (float);
-            *type = self.map.map (self.map.handle, LV2_ATOM__Float);
-            return &port.value;
+                *size = sizeof (float);
+                *type = self.map.map (self.map.handle, LV2_ATOM__Float);
+                return &port.value;
+            }
         }
         *size = 0;
         *type = 0;
@@ -708,13 +719,69 @@ bool Lv2Host::applyPreset (const std::string& presetUri, std::string& error)
 }
 
 bool Lv2Host::savePreset (const std::string& bundlePath, const std::string& fileName, const std::string& presetUri,
-                          const std::string& label, std::string& error, bool withPortValues)
+                          const std::string& label, std::string& error)
+{
+    return saveStateAsPreset (impl->instance, bundlePath, fileName, presetUri, label, {}, error);
+}
+
+namespace
+{
+// Stands in for the plug-in when lilv asks an instance for its state: hands over a given set of
+// properties through the same state interface.
+struct GivenState
+{
+    const std::vector<Lv2Host::StateProperty>& properties;
+    LV2_URID_Map& map;
+};
+
+LV2_State_Status saveGivenState (LV2_Handle handle, LV2_State_Store_Function store, LV2_State_Handle storeHandle,
+                                 uint32_t, const LV2_Feature* const*)
+{
+    const auto& given = *static_cast<const GivenState*> (handle);
+    for (const auto& property : given.properties)
+    {
+        const auto status =
+            store (storeHandle, given.map.map (given.map.handle, property.key.c_str()), property.value.data(),
+                   property.value.size(), given.map.map (given.map.handle, property.type.c_str()), property.flags);
+        if (status != LV2_STATE_SUCCESS)
+            return status;
+    }
+    return LV2_STATE_SUCCESS;
+}
+
+const LV2_State_Interface givenStateInterface{ saveGivenState, nullptr };
+
+const void* givenStateExtensionData (const char* uri)
+{
+    return std::strcmp (uri, LV2_STATE__interface) == 0 ? &givenStateInterface : nullptr;
+}
+} // namespace
+
+bool Lv2Host::savePreset (const std::string& bundlePath, const std::string& fileName, const std::string& presetUri,
+                          const std::string& label, const std::vector<StateProperty>& properties,
+                          const std::vector<std::string>& portSymbols, std::string& error)
+{
+    // lilv writes presets from an instance's state interface only; this instance's interface hands
+    // over the given properties instead of asking the plug-in.
+    GivenState given{ properties, impl->map };
+    LV2_Descriptor descriptor{};
+    descriptor.URI = impl->settings.pluginUri.c_str();
+    descriptor.extension_data = givenStateExtensionData;
+    LilvInstance instance{ &descriptor, &given, nullptr };
+
+    return saveStateAsPreset (&instance, bundlePath, fileName, presetUri, label, portSymbols, error);
+}
+
+bool Lv2Host::saveStateAsPreset (LilvInstance* instance, const std::string& bundlePath, const std::string& fileName,
+                                 const std::string& presetUri, const std::string& label,
+                                 const std::vector<std::string>& portSymbols, std::string& error)
 {
     auto& i = *impl;
-    LilvState* state =
-        lilv_state_new_from_instance (i.plugin, i.instance, &i.map, nullptr, nullptr, nullptr, bundlePath.c_str(),
-                                      withPortValues ? Impl::getPortValue : nullptr, withPortValues ? &i : nullptr,
-                                      LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, i.features.data());
+    Impl::SavedPorts saved{ i, portSymbols };
+    LilvState* state = lilv_state_new_from_instance (
+        i.plugin, instance, &i.map, nullptr, nullptr, nullptr, bundlePath.c_str(),
+        portSymbols.empty() ? nullptr : Impl::getPortValue, portSymbols.empty() ? nullptr : &saved,
+        LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, i.features.data());
     if (state == nullptr)
     {
         error = "the plug-in's state could not be taken";

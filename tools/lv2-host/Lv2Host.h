@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+struct LilvInstanceImpl;
+
 // A small LV2 host on lilv: enough to load a plug-in by its URI the way DAWs do (URID map,
 // options with the block length, bounded block length, an atom control port carrying patch:Set
 // messages), set its parameters and control ports, and run audio through it block by block.
@@ -101,11 +103,15 @@ public:
     // Applies a preset with lilv's state API, as hosts do from their preset menus.
     bool applyPreset (const std::string& presetUri, std::string& error);
     // Saves the plug-in's current state with lilv's state API as a preset: fileName in the bundle
-    // folder bundlePath, listed in its manifest.ttl (created or extended). With withPortValues the
-    // control inputs' values as this host holds them are saved beside what the plug-in stores, as
-    // DAWs save them; otherwise the preset carries only the plug-in's own state.
+    // folder bundlePath, listed in its manifest.ttl (created or extended).
     bool savePreset (const std::string& bundlePath, const std::string& fileName, const std::string& presetUri,
-                     const std::string& label, std::string& error, bool withPortValues = false);
+                     const std::string& label, std::string& error);
+    // The same with the given properties (as storeState() returns them) in place of the plug-in's
+    // current state, and beside them the values this host holds for the control inputs named in
+    // portSymbols, as DAWs save them with a preset and set them when they apply it.
+    bool savePreset (const std::string& bundlePath, const std::string& fileName, const std::string& presetUri,
+                     const std::string& label, const std::vector<StateProperty>& properties,
+                     const std::vector<std::string>& portSymbols, std::string& error);
 
     // For hosting the plug-in's own UI: its X11 UI as lilv finds it (empty URI without one), the
     // instance's handle for instance access, and the host's features (URID map and the rest).
@@ -121,6 +127,10 @@ public:
     std::string getControlSymbol (uint32_t portIndex) const;
 
 private:
+    bool saveStateAsPreset (LilvInstanceImpl* instance, const std::string& bundlePath, const std::string& fileName,
+                            const std::string& presetUri, const std::string& label,
+                            const std::vector<std::string>& portSymbols, std::string& error);
+
     struct Impl;
     explicit Lv2Host (std::unique_ptr<Impl>);
     std::unique_ptr<Impl> impl;

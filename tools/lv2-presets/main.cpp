@@ -3,11 +3,14 @@
 //   moxduovex-lv2-presets --bundle PLUGIN.lv2 --uri PLUGIN-URI --output PRESETS.lv2 PRESET.moxp...
 //
 // LV2 hosts list presets from preset bundles and apply them through the plug-in's state interface,
-// so an LV2 preset must hold the plug-in's own stored state; beside it, the control ports' values. Each preset file is loaded into the
-// LV2 plug-in (run by our lilv host, as a DAW runs it) the way a host restores a project: as the
-// state chunk the plug-in hands out, the preset document in the framework's chunk envelope. Then
-// lilv's state API asks the plug-in for its state and writes it with the preset's name as label.
-// Nothing of the preset's state is written by hand here.
+// so an LV2 preset must hold the plug-in's own stored state; beside it, the control ports' values.
+// Each preset file is loaded into the LV2 plug-in (run by our lilv host, as a DAW runs it) the way a
+// host restores a project: as the state chunk the plug-in hands out, the preset document in the
+// framework's chunk envelope. Then
+// the plug-in is asked for its state, which is marked as a preset (so that a host's preset menu
+// loads it as the plug-in's own browser does, leaving the working settings alone), and lilv's state
+// API writes it with the preset's name as label. Nothing else of the preset's state is written by
+// hand here.
 //
 // The bundle is written anew (into a temporary folder beside it, then moved into place), so a
 // preset that is gone from the inputs is gone from the bundle too.
@@ -17,6 +20,7 @@
 
 #include "dsp/EqBandDisplay.h"
 #include "processor/Lv2ControlPorts.h"
+#include "processor/ParameterIds.h"
 #include "processor/SafeXml.h"
 #include "processor/StateProperties.h"
 
@@ -25,6 +29,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -118,6 +123,27 @@ bool findStateProperty (Lv2Host& host, Lv2Host::StateProperty& property)
     return true;
 }
 
+// The property holds the chunk as Base64 text, with the terminating zero the plug-in gives it.
+std::unique_ptr<juce::XmlElement> chunkIn (const Lv2Host::StateProperty& property)
+{
+    juce::MemoryBlock chunk;
+    const auto text =
+        juce::String::fromUTF8 (property.value.data(), (int)strnlen (property.value.data(), property.value.size()));
+    if (!chunk.fromBase64Encoding (text))
+        return nullptr;
+    return juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int)chunk.getSize());
+}
+
+void putChunk (const juce::XmlElement& xml, Lv2Host::StateProperty& property)
+{
+    juce::MemoryBlock chunk;
+    juce::AudioProcessor::copyXmlToBinary (xml, chunk);
+    const auto hasTerminator = !property.value.empty() && property.value.back() == '\0';
+    property.value = chunk.toBase64Encoding().toStdString();
+    if (hasTerminator)
+        property.value.push_back ('\0');
+}
+
 juce::Result writePreset (const Arguments& arguments, const juce::File& preset, const juce::File& bundle)
 {
     const auto xml = SafeXml::parseFile (preset);
@@ -136,13 +162,7 @@ juce::Result writePreset (const Arguments& arguments, const juce::File& preset, 
     if (!findStateProperty (*host, property))
         return juce::Result::fail ("the plug-in does not store its state as one text property");
 
-    // The property holds the chunk as Base64 text, with the terminating zero the plug-in gives it.
-    juce::MemoryBlock chunk;
-    juce::AudioProcessor::copyXmlToBinary (*xml, chunk);
-    const auto hasTerminator = !property.value.empty() && property.value.back() == '\0';
-    property.value = chunk.toBase64Encoding().toStdString();
-    if (hasTerminator)
-        property.value.push_back ('\0');
+    putChunk (*xml, property);
 
     std::string error;
     if (!host->restoreState ({ property }, error))
@@ -150,9 +170,17 @@ juce::Result writePreset (const Arguments& arguments, const juce::File& preset, 
 
     // Hosts keep the control ports' values beside the plug-in's state and set them when they apply a
     // preset; the preset holds the values its state gives, so the host's controls show them. A
-    // parameter the preset leaves out has its default, as the plug-in's restore gives it.
+    // parameter the preset leaves out has its default, as the plug-in's restore gives it. The
+    // working settings are no part of a preset: their ports are not saved, so applying one leaves
+    // the host's controls for them where they are, as the plug-in leaves the settings.
+    std::vector<std::string> soundPorts;
     for (const auto& definition : ParameterLayout::makeDefinitions (EqBands::makeDefaultBands()))
     {
+        if (std::any_of (std::begin (ParameterIds::leftOutOfPresets), std::end (ParameterIds::leftOutOfPresets),
+                         [&] (const char* id) { return definition.id == id; }))
+            continue;
+
+        soundPorts.push_back (definition.id.toStdString());
         auto raw = definition.defaultValue;
         for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
             if (param->getStringAttribute ("id") == definition.id && param->hasAttribute ("value"))
@@ -161,10 +189,17 @@ juce::Result writePreset (const Arguments& arguments, const juce::File& preset, 
         host->set (definition.id.toStdString(), Lv2ControlPorts::toPort (definition, raw));
     }
 
+    Lv2Host::StateProperty stored;
+    auto state = findStateProperty (*host, stored) ? chunkIn (stored) : nullptr;
+    if (state == nullptr || !state->getTagName().equalsIgnoreCase (StateProperties::stateType))
+        return juce::Result::fail ("the plug-in's state after loading " + preset.getFullPathName() + " is not its own");
+    state->setAttribute (StateProperties::stateKind, StateProperties::presetStateKind);
+    putChunk (*state, stored);
+
     const auto slug = slugOf (name);
     const auto uri = arguments.uri + "/presets/" + slug.toStdString();
     if (!host->savePreset (bundle.getFullPathName().toStdString(), (slug + ".ttl").toStdString(), uri,
-                           name.toStdString(), error, true))
+                           name.toStdString(), { stored }, soundPorts, error))
         return juce::Result::fail (error);
 
     std::cout << "LV2 preset \"" << name << "\" <" << uri << ">" << std::endl;

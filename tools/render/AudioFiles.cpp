@@ -17,6 +17,71 @@ juce::String describeWritableExtensions (juce::AudioFormatManager& formats)
     return extensions.joinIntoString (", ");
 }
 
+namespace
+{
+    // Passes a stream through and remembers where its last read began.
+    class ReadPositionWatch : public juce::InputStream
+    {
+    public:
+        explicit ReadPositionWatch (std::unique_ptr<juce::InputStream> sourceToUse) : source (std::move (sourceToUse))
+        {
+        }
+
+        juce::int64 getTotalLength() override { return source->getTotalLength(); }
+        bool isExhausted() override { return source->isExhausted(); }
+        juce::int64 getPosition() override { return source->getPosition(); }
+        bool setPosition (juce::int64 newPosition) override { return source->setPosition (newPosition); }
+
+        int read (void* destination, int numBytes) override
+        {
+            lastReadStart = source->getPosition();
+            return source->read (destination, numBytes);
+        }
+
+        juce::int64 lastReadStart = -1;
+
+    private:
+        std::unique_ptr<juce::InputStream> source;
+    };
+
+    bool storesPlainFrames (const juce::AudioFormatReader& reader)
+    {
+        return reader.getFormatName() == "WAV file" || reader.getFormatName() == "AIFF file";
+    }
+} // namespace
+
+Input openInput (juce::AudioFormatManager& formats, const juce::File& file)
+{
+    Input input;
+    auto stream = file.createInputStream();
+    if (stream == nullptr)
+        return input;
+
+    auto watch = std::make_unique<ReadPositionWatch> (std::move (stream));
+    auto* positions = watch.get();
+    input.reader.reset (formats.createReaderFor (std::move (watch)));
+    if (input.reader == nullptr)
+        return input;
+
+    auto& reader = *input.reader;
+    input.samplesPresent = reader.lengthInSamples;
+
+    // Their frames lie one after the other from the start of the data: reading the first one shows
+    // where that is, and the file's length how many frames follow.
+    const auto bytesPerFrame = (juce::int64)reader.numChannels * (juce::int64)reader.bitsPerSample / 8;
+    if (storesPlainFrames (reader) && reader.lengthInSamples > 0 && bytesPerFrame > 0)
+    {
+        juce::AudioBuffer<float> first ((int)reader.numChannels, 1);
+        positions->lastReadStart = -1;
+        if (reader.read (&first, 0, 1, 0, true, true) && positions->lastReadStart >= 0)
+            input.samplesPresent =
+                juce::jlimit ((juce::int64)0, reader.lengthInSamples,
+                              (positions->getTotalLength() - positions->lastReadStart) / bytesPerFrame);
+    }
+
+    return input;
+}
+
 bool isSameFile (const juce::File& a, const juce::File& b)
 {
     // One name is one file, whether or not it exists yet.

@@ -13,6 +13,19 @@ void registerFormats (juce::AudioFormatManager& formats);
 // "wav, aiff, flac, ogg": for messages.
 juce::String describeWritableExtensions (juce::AudioFormatManager& formats);
 
+// An audio file opened for reading. samplesPresent is how many of the reader's samples per channel
+// the file really holds: a WAV or AIFF file whose header promises more data than it carries
+// (a copy cut short) is read on with silence by the framework, without a word; for other formats
+// it is the reader's length.
+struct Input
+{
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    juce::int64 samplesPresent = 0;
+};
+
+// Null reader when no format reads the file.
+Input openInput (juce::AudioFormatManager& formats, const juce::File& file);
+
 // True when both names lead to one file: the same name (the file need not exist), or two names
 // of one file on disk, also through symbolic or hard links.
 bool isSameFile (const juce::File& a, const juce::File& b);

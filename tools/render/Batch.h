@@ -15,8 +15,9 @@ namespace Batch
 struct Job
 {
     juce::File input, output;
-    juce::String error;   // why the file was not rendered; empty while all is well
-    juce::String summary; // one line on a finished render
+    juce::String error;         // why the file was not rendered; empty while all is well
+    juce::String summary;       // one line on a finished render
+    juce::StringArray warnings; // what was wrong with the audio of a finished render
     bool measured = false;
     juce::String measurementError; // why a rendered file has no levels
     Levels::Measurement inputLevels, outputLevels;

@@ -1,5 +1,7 @@
 #include "Renderer.h"
 
+#include <cmath>
+
 namespace Renderer
 {
 juce::Result prepare (MoxduovexAudioProcessor& processor, double sampleRate, int numChannels, int blockSize)
@@ -26,8 +28,28 @@ juce::Result prepare (MoxduovexAudioProcessor& processor, double sampleRate, int
     return juce::Result::ok();
 }
 
+namespace
+{
+    void countNonFinite (const juce::AudioBuffer<float>& block, int numSamples, juce::int64 blockStart,
+                         Findings& findings)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            for (int channel = 0; channel < block.getNumChannels(); ++channel)
+            {
+                if (std::isfinite (block.getSample (channel, i)))
+                    continue;
+
+                if (findings.nonFiniteSamples++ == 0)
+                {
+                    findings.firstNonFiniteSample = blockStart + i;
+                    findings.firstNonFiniteChannel = channel;
+                }
+            }
+    }
+} // namespace
+
 juce::Result run (MoxduovexAudioProcessor& processor, juce::AudioFormatReader& reader, AudioFiles::Writer& writer,
-                  const Settings& settings, const std::function<void (double)>& progress)
+                  const Settings& settings, const std::function<void (double)>& progress, Findings& findings)
 {
     const auto numChannels = (int)reader.numChannels;
     const auto inputLength = reader.lengthInSamples;
@@ -52,13 +74,22 @@ juce::Result run (MoxduovexAudioProcessor& processor, juce::AudioFormatReader& r
         {
             if (!reader.read (&block, 0, fromFile, read, true, true))
                 return juce::Result::fail ("reading the input failed after " + juce::String (read) + " samples");
+            countNonFinite (block, fromFile, read, findings);
             read += fromFile;
         }
 
+        const auto mutedBefore = processor.getMutedBlockCount();
         processor.processBlock (block, midi);
 
         const auto blockStart = processed;
         processed += n;
+
+        if (const auto muted = processor.getMutedBlockCount() - mutedBefore; muted > 0)
+        {
+            if (findings.mutedBlocks == 0)
+                findings.firstMutedSample = juce::jmax ((juce::int64)0, blockStart - latency);
+            findings.mutedBlocks += muted;
+        }
 
         const auto skip = (int)juce::jlimit ((juce::int64)0, (juce::int64)n, latency - blockStart);
         const auto count = (int)juce::jmin ((juce::int64) (n - skip), outputLength - written);

@@ -1,8 +1,8 @@
 #!/bin/sh
 # Batch rendering end to end: files and a folder rendered on two jobs come out bit for bit as single
-# renders of the same files; one file that fails leaves the others rendered and the exit status
-# says so; inputs are never overwritten; one progress bar runs over the whole batch; the report
-# gives libebur128's figures for known signals, as a table and as CSV.
+# renders of the same files; one file that fails (unreadable, missing, cut short) leaves the others
+# rendered and the exit status says so; inputs are never overwritten; one progress bar runs over
+# the whole batch; the report gives libebur128's figures for known signals, as a table and as CSV.
 #
 #   check-batch.sh RENDERER SOURCE-DIR
 set -eu
@@ -44,6 +44,20 @@ grep -q "broken.wav: not a WAV, AIFF, FLAC or Ogg Vorbis file" stderr.txt || fai
 grep -q "cannot find input file $work/missing.wav" stderr.txt || fail "missing.wav not reported"
 grep -q "Rendered 1 of 3 files into $work/out2; 2 failed" stdout.txt || fail "no failure count: $(cat stdout.txt)"
 [ ! -e out2/broken.wav ] || fail "an output was written for an unreadable input"
+
+# A file cut short fails as a file of its own and leaves no output; the others are rendered.
+mkdir cut out-cut
+cp in/drums.wav cut/
+# 1000 of its 72000 stereo 24-bit frames are left after the header.
+header=$(($(wc -c < in/drums.wav) - 72000 * 6))
+head -c $((header + 1000 * 6)) in/drums.wav > cut/short.wav
+if render --jobs 2 --output-dir out-cut cut > stdout.txt 2> stderr.txt; then
+    fail "a batch with a file cut short exited 0"
+fi
+grep -q "cut/short.wav is cut short: it holds 1000 of the 72000 samples its header promises" stderr.txt ||
+    fail "the file cut short is not reported: $(cat stderr.txt)"
+grep -q "Rendered 1 of 2 files into $work/out-cut; 1 failed" stdout.txt || fail "no failure count: $(cat stdout.txt)"
+[ "$(ls -A out-cut)" = drums.wav ] || fail "expected only drums.wav in the output folder, got: $(ls -A out-cut)"
 
 # Inputs are never overwritten: not by rendering into their own folder, not through a hard link,
 # not by another input's output; two inputs of one name cannot share an output either.

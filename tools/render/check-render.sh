@@ -1,7 +1,7 @@
 #!/bin/sh
 # The renderer end to end: exact and neutral round trips, latency compensation at 16x, --set with
-# the parameters' own value texts, presets and state chunks, the shipped example presets, and the
-# refusals.
+# the parameters' own value texts, presets and state chunks, the shipped example presets, the
+# refusals, and damaged input.
 #
 #   check-render.sh RENDERER SOURCE-DIR
 set -eu
@@ -206,6 +206,39 @@ tones.wav|missing OUTPUT
 CASES
 [ "$(md5sum tones.wav)" = "$before" ] || fail "the input file was changed"
 [ "$(readlink link-to-tones.wav)" = tones.wav ] || fail "the symbolic link to the input was replaced"
+
+# --- Damaged input --------------------------------------------------------------------------------
+# Each damage is named on stderr with the file. A file cut short (its header promises more samples
+# than it holds) would come out padded with silence: it fails, and leaves no output.
+awk 'BEGIN { print "; Sample Rate 48000"; print "; Channels 2"; for (i = 0; i < 12000; i++) printf "%.8f %.6f %.6f\n", i / 48000, 0.5 * sin(i / 7), 0.5 * sin(i / 5) }' > tone.dat
+sox tone.dat -e floating-point -b 32 damaged.wav
+size=$(wc -c < damaged.wav)
+data_start=$((size - 12000 * 8))
+head -c $((data_start + 1000 * 8)) damaged.wav > short.wav
+rm -f out.wav
+files_here() { ls -a | grep -vx -e stdout.txt -e stderr.txt; }
+files_before=$(files_here)
+if "$renderer" short.wav out.wav > stdout.txt 2> stderr.txt; then status=0; else status=$?; fi
+[ "$status" -eq 1 ] || fail "a file cut short: exit status $status, expected 1"
+grep -qF "$work/short.wav is cut short: it holds 1000 of the 12000 samples its header promises" stderr.txt ||
+    fail "a file cut short is not named as such: $(cat stderr.txt)"
+[ "$(files_here)" = "$files_before" ] || fail "a file cut short left files behind: $(files_here)"
+
+# Samples that are not numbers (a NaN in the right channel at 0.1 s, an infinity later in the left)
+# render, with the blocks the plug-in muted for them counted: they are silent in the output.
+put_float() { printf "$3" | dd of="$1" bs=1 seek="$2" conv=notrunc 2> /dev/null; }
+put_float damaged.wav $((data_start + 4800 * 8 + 4)) '\000\000\300\177'
+put_float damaged.wav $((data_start + 9000 * 8)) '\000\000\200\177'
+"$renderer" damaged.wav out.wav > stdout.txt 2> stderr.txt || fail "an input with NaN failed to render: $(cat stderr.txt)"
+grep -qF "$work/damaged.wav: 2 samples are not finite (NaN or infinite), the first at sample 4800 (0.100 s) in channel 2" \
+    stderr.txt || fail "the samples that are not finite are not reported: $(cat stderr.txt)"
+grep -qE "$work/damaged.wav: the plug-in muted [0-9]+ blocks of the output after audio that was not finite, the first from sample 4608 \(0\.096 s\)" \
+    stderr.txt || fail "the muted blocks are not reported: $(cat stderr.txt)"
+[ "$(wc -l < stderr.txt)" -eq 2 ] || fail "expected two lines on stderr, got: $(cat stderr.txt)"
+
+# A sound input renders without a word on stderr.
+"$renderer" tones.wav out.wav > /dev/null 2> stderr.txt
+[ ! -s stderr.txt ] || fail "a sound input gave: $(cat stderr.txt)"
 
 # The demo signal is what the install script renders: stereo, 48 kHz, 8 seconds, not silent.
 render --demo-signal demo.wav

@@ -63,7 +63,9 @@ Options:
 Rendering sets the host's offline flag, so "Offline Oversampling Quality" Best renders at 16x.
 An input is never overwritten. A file that cannot be rendered is reported on stderr and the others
 are rendered all the same; the exit status is 0 only when every file was rendered, 1 when any
-failed, 2 for a malformed command line.
+failed, 2 for a malformed command line. A WAV or AIFF file that holds fewer samples than its
+header promises is not rendered. Samples that are not numbers (NaN, infinity) are rendered, and
+said on stderr with the blocks of output the plug-in muted for them.
 )";
 
 struct Options
@@ -329,14 +331,44 @@ juce::Result checkFiles (const juce::File& input, const juce::File& output, juce
 juce::Result openInput (const juce::File& input, juce::AudioFormatManager& formats,
                         std::unique_ptr<juce::AudioFormatReader>& reader)
 {
-    reader.reset (formats.createReaderFor (input));
+    auto opened = AudioFiles::openInput (formats, input);
+    reader = std::move (opened.reader);
     if (reader == nullptr)
         return juce::Result::fail ("cannot read " + input.getFullPathName() +
                                    ": not a WAV, AIFF, FLAC or Ogg Vorbis file");
     if (reader->numChannels < 1 || reader->numChannels > 2)
         return juce::Result::fail (input.getFullPathName() + " has " + juce::String (reader->numChannels) +
                                    " channels; only mono and stereo files can be rendered");
+    // Rendered, the missing part would come out as silence that was never in the input.
+    if (opened.samplesPresent < reader->lengthInSamples)
+        return juce::Result::fail (input.getFullPathName() + " is cut short: it holds " +
+                                   juce::String (opened.samplesPresent) + " of the " +
+                                   juce::String (reader->lengthInSamples) + " samples its header promises");
     return juce::Result::ok();
+}
+
+// "sample 4800 (0.100 s)"
+juce::String describePosition (juce::int64 sample, double sampleRate)
+{
+    return "sample " + juce::String (sample) + " (" + juce::String ((double)sample / sampleRate, 3) + " s)";
+}
+
+// What went wrong with the audio of a render that still finished: said on stderr with the file.
+juce::StringArray describeFindings (const juce::File& input, const Renderer::Findings& findings, double sampleRate)
+{
+    juce::StringArray lines;
+    if (findings.nonFiniteSamples > 0)
+        lines.add (input.getFullPathName() + ": " + juce::String (findings.nonFiniteSamples) +
+                   (findings.nonFiniteSamples == 1 ? " sample is" : " samples are") +
+                   " not finite (NaN or infinite), the first at " +
+                   describePosition (findings.firstNonFiniteSample, sampleRate) + " in channel " +
+                   juce::String (findings.firstNonFiniteChannel + 1));
+    if (findings.mutedBlocks > 0)
+        lines.add (input.getFullPathName() + ": the plug-in muted " + juce::String (findings.mutedBlocks) +
+                   (findings.mutedBlocks == 1 ? " block" : " blocks") +
+                   " of the output after audio that was not finite, the first from " +
+                   describePosition (findings.firstMutedSample, sampleRate));
+    return lines;
 }
 
 // The files to render: one INPUT OUTPUT pair, or every input (folders opened) into the output
@@ -477,9 +509,10 @@ juce::Result renderJob (Batch::Job& job, const Options& options)
     settings.blockSize = options.blockSize;
     settings.tailSamples = (juce::int64)std::llround (options.tailSeconds * sampleRate);
 
-    const auto rendered =
-        Renderer::run (*processor, *reader, *writer, settings,
-                       [&] (double fraction) { job.written = (juce::int64) (fraction * (double)job.outputLength); });
+    Renderer::Findings findings;
+    const auto rendered = Renderer::run (
+        *processor, *reader, *writer, settings,
+        [&] (double fraction) { job.written = (juce::int64) (fraction * (double)job.outputLength); }, findings);
     writer.reset(); // completes the file's header
 
     const auto oversampling = processor->chooseOversamplingFactor();
@@ -491,6 +524,7 @@ juce::Result renderJob (Batch::Job& job, const Options& options)
     if (!temporary.overwriteTargetFileWithTemporary())
         return juce::Result::fail ("cannot replace " + job.output.getFullPathName());
 
+    job.warnings = describeFindings (job.input, findings, sampleRate);
     job.summary << "Rendered " << job.input.getFullPathName() << " -> " << job.output.getFullPathName() << ": "
                 << juce::String (sampleRate, 0) << " Hz, " << numChannels
                 << (numChannels == 1 ? " channel, " : " channels, ")
@@ -518,13 +552,19 @@ void measureJob (Batch::Job& job)
     job.measured = true;
 }
 
-// The file's lines once it is done: its summary on stdout, or why it failed on stderr.
+// The file's lines once it is done: its summary on stdout and what was wrong with its audio on
+// stderr, or why it failed on stderr.
 void reportFinished (const Batch::Job& job)
 {
     if (job.error.isNotEmpty())
+    {
         fail (job.error);
-    else
-        std::cout << job.summary << std::endl;
+        return;
+    }
+
+    std::cout << job.summary << std::endl;
+    for (const auto& warning : job.warnings)
+        fail (warning);
 }
 
 int renderAll (Batch::Jobs& jobs, const Options& options)
