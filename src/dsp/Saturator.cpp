@@ -1,5 +1,6 @@
 #include "dsp/Saturator.h"
 
+#include "dsp/EqBandDesign.h"
 #include "dsp/SimdSupport.h"
 
 #include <cmath>
@@ -8,8 +9,10 @@
 namespace
 {
 // The emphasis pair lifts the top end into the shaper and takes it back out afterwards, so the
-// highs saturate earlier; where the shaper is linear the two shelves cancel.
-constexpr double emphasisFrequency = 10500.0;
+// highs saturate earlier; where the shaper is linear the two shelves cancel. Below 21.43 kHz the
+// shelves are designed just below half the sample rate, as the EQ's bands are: above it their
+// poles would leave the unit circle and the stage would blow up.
+constexpr float emphasisFrequency = 10500.0f;
 constexpr double emphasisQ = 0.5;
 constexpr float emphasisGainDb = 13.2f;
 
@@ -158,10 +161,11 @@ void Saturator::prepare (int newMaximumBlockSize, int factor, double newSampleRa
     setRequestedFactor (factor);
 
     const auto emphasisGain = juce::Decibels::decibelsToGain (emphasisGainDb);
+    const auto emphasisHz = EqBandDesign::designFrequency (emphasisFrequency, sampleRate);
     preEmphasis.setCoefficients (
-        juce::IIRCoefficients::makeHighShelf (sampleRate, emphasisFrequency, emphasisQ, emphasisGain));
+        juce::IIRCoefficients::makeHighShelf (sampleRate, emphasisHz, emphasisQ, emphasisGain));
     deEmphasis.setCoefficients (
-        juce::IIRCoefficients::makeHighShelf (sampleRate, emphasisFrequency, emphasisQ, 1.0f / emphasisGain));
+        juce::IIRCoefficients::makeHighShelf (sampleRate, emphasisHz, emphasisQ, 1.0f / emphasisGain));
     lowShelf.setCoefficients (
         juce::IIRCoefficients::makeLowShelf (sampleRate, lowShelfFrequency, lowShelfQ, lowShelfGain));
 

@@ -234,3 +234,41 @@ TEST (SignalChain, ExtremeSettingsKeepTheOutputFinite)
         }
     }
 }
+
+TEST (SignalChain, EveryRateFrom8To384KHzGivesFiniteSensibleOutputAtEveryFactor)
+{
+    // The drive stage's emphasis shelves sit at 10.5 kHz, above half of every rate below 21 kHz:
+    // designed there they blew up (silence from the guard, or noise at full scale). White noise
+    // at -26 dBFS RMS, the left channel driven hard, the right at the minimum drive, where the
+    // stage is all but transparent.
+    const double rates[] = { 8000.0,  11025.0, 12000.0, 16000.0, 20000.0,  22050.0,  32000.0,
+                             44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0, 384000.0 };
+    constexpr int length = 8192;
+    juce::AudioBuffer<float> input (2, length);
+    juce::Random random (7);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < length; ++i)
+            input.setSample (c, i, 0.0866f * (random.nextFloat() * 2.0f - 1.0f));
+
+    for (const auto rate : rates)
+        for (int choice = 0; choice <= 4; ++choice)
+        {
+            SCOPED_TRACE (testing::Message() << rate << " Hz, " << (1 << choice) << "x");
+            PreparedChain chain (
+                rate, 512,
+                { { "paramMode", 1.0f }, { "paramMidDrive", 5.0f }, { "paramOversampling", (float)choice } });
+            auto output = input;
+            chain.process (output);
+            ASSERT_TRUE (allFinite (output));
+
+            // Levels over the second half, well past the latency.
+            const auto levelDb = [&] (int c, const juce::AudioBuffer<float>& b)
+            { return juce::Decibels::gainToDecibels (b.getRMSLevel (c, length / 2, length / 2)); };
+            const auto driven = levelDb (0, output) - levelDb (0, input);
+            const auto neutral = levelDb (1, output) - levelDb (1, input);
+            EXPECT_NEAR (neutral, 0.0f, 0.3f);
+            EXPECT_GT (driven, 0.0f);
+            EXPECT_LT (driven, 6.0f);
+            EXPECT_LT (output.getMagnitude (0, 0, length), 1.0f);
+        }
+}
