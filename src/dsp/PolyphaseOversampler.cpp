@@ -172,14 +172,6 @@ void PolyphaseOversampler::reset() noexcept
         }
 }
 
-void PolyphaseOversampler::snapToZero (std::vector<Lanes>& states) noexcept
-{
-    // The framework's snap after every block: what has decayed below 1e-8 becomes exactly 0.
-    const auto bound = Lanes::expand (1.0e-8f);
-    for (auto& state : states)
-        state = state & (Lanes::lessThan (state, Lanes::expand (-1.0e-8f)) | Lanes::greaterThan (state, bound));
-}
-
 float* PolyphaseOversampler::processSamplesUp (const float* const* channels, int numChannels, int numSamples) noexcept
 {
     jassert (numSamples <= (int)input.size() && numChannels <= maximumChannels);
@@ -198,7 +190,6 @@ float* PolyphaseOversampler::processSamplesUp (const float* const* channels, int
     {
         stage.up.kernel (stage.up.coefficients.data(), stage.up.state.data(), &stage.up.delay, stageInput,
                          stage.buffer.data(), length);
-        snapToZero (stage.up.state);
         stageInput = stage.buffer.data();
         length *= 2;
     }
@@ -214,7 +205,6 @@ void PolyphaseOversampler::processSamplesDown (float* const* channels, int numCh
     {
         stage.down.kernel (stage.down.coefficients.data(), stage.down.state.data(), &stage.down.delay,
                            stage.buffer.data(), output, length);
-        snapToZero (stage.down.state);
     };
 
     auto length = numSamples << (stages.size() - 1);

@@ -68,10 +68,12 @@ public:
     // once, each in a lane of one register, every filter and the shaper per sample. The result is
     // what process gives for each of them.
     //
-    // With both drives at rest at their minimum, the emphasis pair and the shaper around it are
-    // linear to within linearTolerance for inputs up to a peak worked out in prepare; while the
-    // recent input stays below that, they are left out and only the gain they amount to and the
-    // low shelf are applied. Their states are rebuilt from the kept input when they are next needed.
+    // With both drives at their minimum, the emphasis pair and the shaper around it are linear to
+    // within linearTolerance for inputs up to a peak worked out in prepare; while the recent input
+    // of both channels stays below that, they are left out and only the gain they amount to and
+    // the low shelf are applied. Their states are rebuilt from the kept input when they are next
+    // needed. Where the stand-in starts and ends depends on the samples alone, not on where blocks
+    // begin, so the output does not either.
     static void processPairAtBaseRate (Saturator& first, float* channel0, Saturator& second, float* channel1,
                                        int numSamples) noexcept;
 
@@ -103,9 +105,18 @@ private:
     static int slotForFactor (int factor) noexcept;
     void processOversampled (juce::AudioBuffer<float>& buffer, int channel) noexcept;
 
+    static void processPairWholeWay (Saturator& first, float* channel0, Saturator& second, float* channel1,
+                                     int numSamples) noexcept;
     static void applyLinearStandIn (Saturator& first, float* channel0, Saturator& second, float* channel1,
                                     int numSamples) noexcept;
-    bool canStandIn (const float* samples, int numSamples) const noexcept;
+    // The index of the first or last sample at which either channel's magnitude is above the
+    // limit; numSamples or -1 when there is none.
+    static int firstLoudSample (const float* channel0, const float* channel1, int numSamples, float limit) noexcept;
+    static int lastLoudSample (const float* channel0, const float* channel1, int numSamples, float limit) noexcept;
+    // How many samples it takes for the run of quiet samples (counted on in run) to reach memory,
+    // or numSamples if it does not get there.
+    static int untilQuietFor (const float* channel0, const float* channel1, int numSamples, float limit, int memory,
+                              int& run) noexcept;
     void noteInput (const float* samples, int numSamples) noexcept;
     void restoreEmphasisState() noexcept;
 
@@ -122,16 +133,17 @@ private:
     static constexpr int pairStretch = 32;
     std::vector<float> pairScratch;
 
-    // The last inputs taken at the minimum drive, oldest first from historyWrite, and how many of
-    // them the emphasis pair remembers at the prepared rate (the stretch its states are rebuilt
-    // from, and over which a peak still reaches the output); and for how many samples in a row
-    // the drive has been at its minimum.
+    // The last inputs at base rate, oldest first from historyWrite, and how many of them the
+    // emphasis pair remembers at the prepared rate (the stretch its states are rebuilt from, and
+    // over which a peak still reaches the output); and for how many samples in a row up to now
+    // the input has been quiet enough for the stand-in at the minimum drive (at most
+    // historyLength, which is what it needs).
     static constexpr int maximumHistoryLength = 512;
     std::array<float, maximumHistoryLength> history{};
     std::array<float, maximumHistoryLength> historyScratch{};
     int historyWrite = 0;
     int historyLength = maximumHistoryLength;
-    int samplesAtMinimumDrive = 0;
+    int quietRun = 0;
     // The linear stand-in for emphasis pair and shaper at the minimum drive, and where it holds.
     float linearGain = 1.0f;
     float linearPeakLimit = 0.0f;

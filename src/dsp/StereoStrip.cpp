@@ -92,7 +92,9 @@ void StereoStrip::prepare (double newSampleRate, int newMaximumBlockSize)
     sampleRate = newSampleRate;
     maximumBlockSize = juce::jmax (1, newMaximumBlockSize);
     controlInterval = (int)std::ceil (sampleRate / 44100.0 * 51.0);
-    tickValues.assign ((size_t)((maximumBlockSize + controlInterval - 1) / controlInterval), {});
+    // A block may start and end inside an interval: one stretch more than it holds whole.
+    tickValues.assign ((size_t)((maximumBlockSize + controlInterval - 1) / controlInterval + 1), {});
+    intervalPhase = 0;
 
     // Glides move once per control tick and take about 100 ms; crossfades move every sample.
     const auto glideSteps = (int)std::floor ((glideSeconds / controlInterval) * sampleRate);
@@ -389,6 +391,7 @@ void StereoStrip::controlTick (TickValues& values, bool midSide) noexcept
     // Every glide moves one step; at rest they only hand back their target.
     if (anyGliding)
     {
+        lastTickValuesValid = false;
         bool moving = false;
         const auto step = [&moving] (Glide& glide)
         {
@@ -417,7 +420,13 @@ void StereoStrip::controlTick (TickValues& values, bool midSide) noexcept
 
         anyGliding = moving;
     }
-    else if (lastTickValuesValid && lastTickMidSide == midSide)
+
+    tickValuesNow (values, midSide);
+}
+
+void StereoStrip::tickValuesNow (TickValues& values, bool midSide) noexcept
+{
+    if (lastTickValuesValid && lastTickMidSide == midSide)
     {
         // Nothing moved since the last tick: its values stand.
         values = lastTickValues;
@@ -560,12 +569,20 @@ void StereoStrip::processPortion (float* c0, float* c1, int n, bool hostBypass, 
     auto* pre1 = pre.getWritePointer (1);
     const bool tapping = tapsWanted.load (std::memory_order_relaxed);
 
-    // First pass, one control interval at a time: matrix, input gain, EQ, analyser taps, compressor.
-    for (int start = 0, tick = 0; start < n; start += controlInterval, ++tick)
+    // First pass, one stretch of the control grid at a time: matrix, input gain, EQ, analyser taps,
+    // compressor. The grid runs on from block to block, so a tick (and with it every change of a
+    // gliding value and every snap of the EQ's states) falls on the same sample however the host
+    // cuts the signal into blocks; a block that starts inside an interval carries on with the
+    // values of the tick before it.
+    const auto phaseAtStart = intervalPhase;
+    for (int start = 0, stretch = 0; start < n; ++stretch)
     {
-        const auto length = juce::jmin (controlInterval, n - start);
-        auto& values = tickValues[(size_t)tick];
-        controlTick (values, midSide);
+        const auto length = juce::jmin (controlInterval - intervalPhase, n - start);
+        auto& values = tickValues[(size_t)stretch];
+        if (intervalPhase == 0)
+            controlTick (values, midSide);
+        else
+            tickValuesNow (values, midSide);
 
         float* const a = c0 + start;
         float* const b = stereo ? c1 + start : nullptr;
@@ -579,20 +596,29 @@ void StereoStrip::processPortion (float* c0, float* c1, int n, bool hostBypass, 
         }
 
         compress (a, b, length, values);
+
+        start += length;
+        intervalPhase += length;
+        if (intervalPhase == controlInterval)
+        {
+            intervalPhase = 0;
+            eq.snapDecayedStatesToZero();
+        }
     }
 
     tapsFilled = tapping;
 
     drive (c0, c1, pre0, pre1, n);
 
-    // Second and third passes, over the same control intervals.
-    for (int start = 0, tick = 0; start < n; start += controlInterval, ++tick)
+    // Second and third passes, over the same stretches.
+    for (int start = 0, stretch = 0; start < n; ++stretch)
     {
-        const auto length = juce::jmin (controlInterval, n - start);
-        const auto& values = tickValues[(size_t)tick];
+        const auto length = juce::jmin (controlInterval - (stretch == 0 ? phaseAtStart : 0), n - start);
+        const auto& values = tickValues[(size_t)stretch];
         outputGainAndSolo (c0, c1, start, length, values, levels);
         if (stereo)
             panBypassAndDecode (c0, c1, start, length, values, midSide, levels);
+        start += length;
     }
 
     globalBypassBlend (c0, c1, n);

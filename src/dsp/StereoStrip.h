@@ -174,7 +174,11 @@ private:
     void processPortion (float* channel0, float* channel1, int numSamples, bool hostBypass, Levels& levels) noexcept;
     void takeUpBlockSettings (bool hostBypass) noexcept;
     void takeUpGlideTargets() noexcept;
+    // At a tick of the control grid: the glides take up new targets and step; then the values of
+    // the interval it starts, as tickValuesNow.
     void controlTick (TickValues& values, bool midSide) noexcept;
+    // The values the glides give where they stand.
+    void tickValuesNow (TickValues& values, bool midSide) noexcept;
     void designBand (int channel, int band) noexcept;
 
     // The stages over one control interval (first pass) and over the whole portion.
@@ -209,6 +213,9 @@ private:
     double sampleRate = 0.0;
     int maximumBlockSize = 0;
     int controlInterval = 1;
+    // Samples since the last control tick: the grid of ticks runs on across blocks from the
+    // preparation, whatever their lengths.
+    int intervalPhase = 0;
 
     // Targets, written by the setters on any thread; the audio thread reads each once per block or
     // tick. A change of a gliding target bumps the version, so a tick without one reads nothing.

@@ -11,42 +11,29 @@
 
 using namespace ChainTest;
 
-TEST (SignalChain, OneSampleBlocksMakeEverySampleAControlTick)
+TEST (SignalChain, ControlTicksFallOnOneGridWhateverTheBlocks)
 {
-    // Steady settings: the block length does not change the result.
-    PreparedChain whole (48000.0, 512, busyStrip);
-    PreparedChain single (48000.0, 512, busyStrip);
-    for (auto* chain : { &whole, &single })
-        chain->set ("paramOversampling", 2.0f);
-
-    const auto input = programme (2, 3000);
-    auto expected = input;
-    auto output = input;
-    whole.process (expected, 512);
-    single.process (output, 1);
-
-    for (int channel = 0; channel < 2; ++channel)
-        EXPECT_LT (maxDifference (output, expected, channel), 1.0e-6f) << channel;
-
-    // A change glides one smoother step per sample: at 48 kHz 85 steps, so 85 samples.
-    auto& strip = single.processor.strip;
+    // The grid of control ticks runs on from block to block: with one-sample blocks a change still
+    // glides one step every control interval (56 samples at 48 kHz, 85 steps), at the same
+    // samples as it would in any other blocks, and starts at the first tick after it was made.
+    PreparedChain chain (48000.0, 512, busyStrip);
+    auto& strip = chain.processor.strip;
+    ASSERT_EQ (strip.getControlInterval(), 56);
     const int steps = (int)std::floor (0.1 / 56 * 48000.0);
+
+    auto buffer = programme (2, 1000);
+    chain.process (buffer, 100, 0, 100);
     const auto start = strip.getGlidingInputGainDb (0);
     ASSERT_EQ (start, 6.0f);
-    single.set ("paramMidInGain", -12.0f);
+    chain.set ("paramMidInGain", -12.0f);
 
-    auto oneSample = programme (2, steps);
-    for (int k = 1; k <= steps; ++k)
+    for (int i = 100, ticks = 0; i < 1000; ++i)
     {
-        single.process (oneSample, 1, k - 1, k);
-        const auto value = strip.getGlidingInputGainDb (0);
-        EXPECT_NEAR (value, start + (-12.0f - start) * (float)k / (float)steps, 1.0e-4f) << k;
-        if (k < steps)
-        {
-            EXPECT_NE (value, -12.0f) << k;
-        }
+        chain.process (buffer, 1, i, i + 1);
+        ticks += i % 56 == 0 ? 1 : 0;
+        ASSERT_NEAR (strip.getGlidingInputGainDb (0), start + (-12.0f - start) * (float)ticks / (float)steps, 1.0e-4f)
+            << i;
     }
-    EXPECT_EQ (strip.getGlidingInputGainDb (0), -12.0f);
 }
 
 TEST (SignalChain, BlocksLongerThanPreparedAreProcessedInAnnouncedPortions)
