@@ -178,6 +178,7 @@ void Saturator::prepare (int newMaximumBlockSize, int factor, double newSampleRa
     const auto de = measureResponse (deEmphasis);
     const auto memory = 2 * juce::jmax (pre.length, de.length, 1);
     historyLength = juce::jmin (memory, maximumHistoryLength);
+    quietRunToStandIn = standInAfterMemories * historyLength;
     quietRun = 0;
     const auto slope = (double)minimumDrive / (double)juce::dsp::FastMathApproximations::tanh (minimumDrive) *
                        (double)levelCompensation (minimumDrive);
@@ -335,12 +336,11 @@ void Saturator::processPairAtBaseRate (Saturator& first, float* channel0, Satura
 
     // Which way a sample takes follows from the input and the drive alone, never from where a
     // block starts or ends, so any cutting into blocks gives the same output: a sample stands in
-    // when it and the samples before it, for as long as the emphasis pair remembers, are quiet in
-    // both channels (within the linear peak limit, at the minimum drive); any other takes the
-    // whole way.
+    // when it and the quietRunToStandIn samples before it are quiet in both channels (within the
+    // linear peak limit, at the minimum drive); any other takes the whole way.
     const auto limit = juce::jmin (first.linearPeakLimit, second.linearPeakLimit);
     const bool mayStandIn = limit > 0.0f && first.drive <= minimumDrive && second.drive <= minimumDrive;
-    const auto memory = juce::jmax (first.historyLength, second.historyLength);
+    const auto needed = juce::jmax (first.quietRunToStandIn, second.quietRunToStandIn);
     auto run = mayStandIn ? juce::jmin (first.quietRun, second.quietRun) : 0;
 
     for (int position = 0; position < numSamples;)
@@ -349,7 +349,7 @@ void Saturator::processPairAtBaseRate (Saturator& first, float* channel0, Satura
         float* const b = channel1 + position;
         const auto remaining = numSamples - position;
 
-        if (mayStandIn && run >= memory)
+        if (mayStandIn && run >= needed)
         {
             // The stand-in up to the first loud sample, which ends the quiet run.
             const auto length = firstLoudSample (a, b, remaining, limit);
@@ -366,14 +366,19 @@ void Saturator::processPairAtBaseRate (Saturator& first, float* channel0, Satura
             continue;
         }
 
-        // The whole way, up to where the quiet run is as long as the memory.
+        // The whole way, up to where the quiet run is long enough.
         for (auto* saturator : { &first, &second })
             if (saturator->emphasisStale)
                 saturator->restoreEmphasisState();
 
-        const auto length = mayStandIn ? untilQuietFor (a, b, remaining, limit, memory, run) : remaining;
-        first.noteInput (a, length);
-        second.noteInput (b, length);
+        // The input is kept only where a stand-in may follow; one can only after a quiet run
+        // that is kept as it goes.
+        const auto length = mayStandIn ? untilQuietFor (a, b, remaining, limit, needed, run) : remaining;
+        if (mayStandIn)
+        {
+            first.noteInput (a, length);
+            second.noteInput (b, length);
+        }
         processPairWholeWay (first, a, second, b, length);
         position += length;
     }
@@ -381,15 +386,15 @@ void Saturator::processPairAtBaseRate (Saturator& first, float* channel0, Satura
     first.quietRun = second.quietRun = run;
 }
 
-int Saturator::untilQuietFor (const float* channel0, const float* channel1, int numSamples, float limit, int memory,
+int Saturator::untilQuietFor (const float* channel0, const float* channel1, int numSamples, float limit, int needed,
                               int& run) noexcept
 {
     // Each look goes back from the end of the stretch that would complete the run; a loud sample
     // in it starts the run afresh after it.
     int length = 0;
-    while (length < numSamples && run < memory)
+    while (length < numSamples && run < needed)
     {
-        const auto end = juce::jmin (numSamples, length + memory - run);
+        const auto end = juce::jmin (numSamples, length + needed - run);
         const auto lastLoud = lastLoudSample (channel0 + length, channel1 + length, end - length, limit);
         if (lastLoud < 0)
         {

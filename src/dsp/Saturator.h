@@ -69,11 +69,12 @@ public:
     // what process gives for each of them.
     //
     // With both drives at their minimum, the emphasis pair and the shaper around it are linear to
-    // within linearTolerance for inputs up to a peak worked out in prepare; while the recent input
-    // of both channels stays below that, they are left out and only the gain they amount to and
-    // the low shelf are applied. Their states are rebuilt from the kept input when they are next
-    // needed. Where the stand-in starts and ends depends on the samples alone, not on where blocks
-    // begin, so the output does not either.
+    // within linearTolerance for inputs up to a peak worked out in prepare; once the input of both
+    // channels has stayed below that for some time (quietRunToStandIn samples), they are left out
+    // and only the gain they amount to and the low shelf are applied, up to the next louder
+    // sample. Their states are rebuilt from the kept input when they are next needed. Where the
+    // stand-in starts and ends depends on the samples alone, not on where blocks begin, so the
+    // output does not either.
     static void processPairAtBaseRate (Saturator& first, float* channel0, Saturator& second, float* channel1,
                                        int numSamples) noexcept;
 
@@ -113,9 +114,9 @@ private:
     // limit; numSamples or -1 when there is none.
     static int firstLoudSample (const float* channel0, const float* channel1, int numSamples, float limit) noexcept;
     static int lastLoudSample (const float* channel0, const float* channel1, int numSamples, float limit) noexcept;
-    // How many samples it takes for the run of quiet samples (counted on in run) to reach memory,
+    // How many samples it takes for the run of quiet samples (counted on in run) to reach needed,
     // or numSamples if it does not get there.
-    static int untilQuietFor (const float* channel0, const float* channel1, int numSamples, float limit, int memory,
+    static int untilQuietFor (const float* channel0, const float* channel1, int numSamples, float limit, int needed,
                               int& run) noexcept;
     void noteInput (const float* samples, int numSamples) noexcept;
     void restoreEmphasisState() noexcept;
@@ -135,15 +136,19 @@ private:
 
     // The last inputs at base rate, oldest first from historyWrite, and how many of them the
     // emphasis pair remembers at the prepared rate (the stretch its states are rebuilt from, and
-    // over which a peak still reaches the output); and for how many samples in a row up to now
-    // the input has been quiet enough for the stand-in at the minimum drive (at most
-    // historyLength, which is what it needs).
+    // over which a peak still reaches the output).
     static constexpr int maximumHistoryLength = 512;
     std::array<float, maximumHistoryLength> history{};
     std::array<float, maximumHistoryLength> historyScratch{};
     int historyWrite = 0;
     int historyLength = maximumHistoryLength;
+    // For how many samples in a row up to now the input has been quiet enough for the stand-in
+    // at the minimum drive (counted up to quietRunToStandIn), and how many it takes: the memory
+    // would do, but rebuilding the states on the way out costs as much as some 2.5 memories of
+    // the whole way, so short quiet gaps in loud programme are left to the whole way.
+    static constexpr int standInAfterMemories = 4;
     int quietRun = 0;
+    int quietRunToStandIn = standInAfterMemories * maximumHistoryLength;
     // The linear stand-in for emphasis pair and shaper at the minimum drive, and where it holds.
     float linearGain = 1.0f;
     float linearPeakLimit = 0.0f;

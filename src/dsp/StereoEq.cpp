@@ -31,6 +31,7 @@ void StereoEq::reset() noexcept
 {
     for (auto& section : bands)
         section.v1 = section.v2 = Pair::expand (0.0);
+    ranSinceSnap = false;
 }
 
 // count sections in a row with their states in registers for the whole block.
@@ -76,6 +77,10 @@ void StereoEq::run (Section* const* sections, float* channel0, float* channel1, 
 
 void StereoEq::snapDecayedStatesToZero() noexcept
 {
+    if (!ranSinceSnap)
+        return;
+
+    ranSinceSnap = false;
     const auto above = Pair::expand (1.0e-8), below = Pair::expand (-1.0e-8);
     for (auto& section : bands)
     {
@@ -128,6 +133,8 @@ void StereoEq::process (float* channel0, float* channel1, int numSamples, const 
             sections[count++] = &standIn;
         }
     }
+
+    ranSinceSnap = ranSinceSnap || count > 0;
 
     switch (count)
     {

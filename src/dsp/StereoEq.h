@@ -30,7 +30,8 @@ public:
     // States that have decayed below 1e-8 become exactly 0, so a band left in silence comes to
     // rest (and an identity band at rest is skipped). The caller does this at fixed points of the
     // signal, not at the ends of blocks, so that the output does not depend on how the signal is
-    // cut into blocks. It takes every band, whether it ran or not.
+    // cut into blocks. Every band's states are snapped if any band ran since the last snap;
+    // otherwise nothing has moved and nothing is done.
     void snapDecayedStatesToZero() noexcept;
 
 private:
@@ -47,4 +48,5 @@ private:
     static void run (Section* const* sections, float* channel0, float* channel1, int numSamples) noexcept;
 
     std::array<Section, numBands> bands{};
+    bool ranSinceSnap = false;
 };

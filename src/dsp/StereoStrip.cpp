@@ -94,6 +94,7 @@ void StereoStrip::prepare (double newSampleRate, int newMaximumBlockSize)
     controlInterval = (int)std::ceil (sampleRate / 44100.0 * 51.0);
     // A block may start and end inside an interval: one stretch more than it holds whole.
     tickValues.assign ((size_t)((maximumBlockSize + controlInterval - 1) / controlInterval + 1), {});
+    stretchLengths.assign (tickValues.size(), 0);
     intervalPhase = 0;
 
     // Glides move once per control tick and take about 100 ms; crossfades move every sample.
@@ -569,17 +570,22 @@ void StereoStrip::processPortion (float* c0, float* c1, int n, bool hostBypass, 
     auto* pre1 = pre.getWritePointer (1);
     const bool tapping = tapsWanted.load (std::memory_order_relaxed);
 
-    // First pass, one stretch of the control grid at a time: matrix, input gain, EQ, analyser taps,
-    // compressor. The grid runs on from block to block, so a tick (and with it every change of a
-    // gliding value and every snap of the EQ's states) falls on the same sample however the host
-    // cuts the signal into blocks; a block that starts inside an interval carries on with the
-    // values of the tick before it.
-    const auto phaseAtStart = intervalPhase;
-    for (int start = 0, stretch = 0; start < n; ++stretch)
+    // First pass, a stretch at a time: matrix, input gain, EQ, analyser taps, compressor. Glides
+    // move only at the ticks of the control grid, which runs on from block to block, so a tick
+    // (with every change of a gliding value and every snap of the EQ's states) falls on the same
+    // sample however the host cuts the signal into blocks; a block that starts inside an interval
+    // carries on with the values of the tick before it. While something glides or waits to, the
+    // stretches are the grid's intervals; otherwise every tick would hand back the same values,
+    // so the stages take the portion whole and only the EQ stops at the ticks (a setting that
+    // arrives meanwhile from another thread waits for the first tick of the next portion).
+    const bool gliding = anyGliding || glideVersion.load (std::memory_order_acquire) != glideVersionTakenUp;
+    int numStretches = 0;
+    for (int start = 0; start < n; ++numStretches)
     {
-        const auto length = juce::jmin (controlInterval - intervalPhase, n - start);
-        auto& values = tickValues[(size_t)stretch];
-        if (intervalPhase == 0)
+        const auto length = gliding ? juce::jmin (controlInterval - intervalPhase, n - start) : n;
+        auto& values = tickValues[(size_t)numStretches];
+        stretchLengths[(size_t)numStretches] = length;
+        if (gliding && intervalPhase == 0)
             controlTick (values, midSide);
         else
             tickValuesNow (values, midSide);
@@ -587,7 +593,7 @@ void StereoStrip::processPortion (float* c0, float* c1, int n, bool hostBypass, 
         float* const a = c0 + start;
         float* const b = stereo ? c1 + start : nullptr;
         matrixAndInputGain (a, b, pre0 + start, pre1 + start, length, values, midSide);
-        equalise (a, b, length);
+        equaliseOnGrid (a, b, length);
 
         if (tapping)
         {
@@ -596,14 +602,7 @@ void StereoStrip::processPortion (float* c0, float* c1, int n, bool hostBypass, 
         }
 
         compress (a, b, length, values);
-
         start += length;
-        intervalPhase += length;
-        if (intervalPhase == controlInterval)
-        {
-            intervalPhase = 0;
-            eq.snapDecayedStatesToZero();
-        }
     }
 
     tapsFilled = tapping;
@@ -611,9 +610,9 @@ void StereoStrip::processPortion (float* c0, float* c1, int n, bool hostBypass, 
     drive (c0, c1, pre0, pre1, n);
 
     // Second and third passes, over the same stretches.
-    for (int start = 0, stretch = 0; start < n; ++stretch)
+    for (int start = 0, stretch = 0; stretch < numStretches; ++stretch)
     {
-        const auto length = juce::jmin (controlInterval - (stretch == 0 ? phaseAtStart : 0), n - start);
+        const auto length = stretchLengths[(size_t)stretch];
         const auto& values = tickValues[(size_t)stretch];
         outputGainAndSolo (c0, c1, start, length, values, levels);
         if (stereo)
@@ -695,6 +694,22 @@ void StereoStrip::endSectionFade (const SectionFade& fade) noexcept
                 if (g[i] != 0.0f)
                     x[i] = blend (g[i], d[i], x[i]);
         }
+}
+
+void StereoStrip::equaliseOnGrid (float* c0, float* c1, int n) noexcept
+{
+    for (int start = 0; start < n;)
+    {
+        const auto length = juce::jmin (controlInterval - intervalPhase, n - start);
+        equalise (c0 + start, c1 != nullptr ? c1 + start : nullptr, length);
+        start += length;
+        intervalPhase += length;
+        if (intervalPhase == controlInterval)
+        {
+            intervalPhase = 0;
+            eq.snapDecayedStatesToZero();
+        }
+    }
 }
 
 void StereoStrip::equalise (float* c0, float* c1, int n) noexcept

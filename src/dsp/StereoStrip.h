@@ -184,6 +184,9 @@ private:
     // The stages over one control interval (first pass) and over the whole portion.
     void matrixAndInputGain (float* c0, float* c1, float* pre0, float* pre1, int n, const TickValues&,
                              bool midSide) noexcept;
+    // The EQ over a stretch, cut at the ticks of the control grid, where its decayed states are
+    // snapped to zero; it keeps the grid's count.
+    void equaliseOnGrid (float* c0, float* c1, int n) noexcept;
     void equalise (float* c0, float* c1, int n) noexcept;
     void compress (float* c0, float* c1, int n, const TickValues&) noexcept;
     void drive (float* c0, float* c1, float* pre0, float* pre1, int n) noexcept;
@@ -259,5 +262,6 @@ private:
     juce::AudioBuffer<float> dry, fadeDry, pre, taps, soloGains, work;
     std::vector<float> envelopes;
     std::vector<TickValues> tickValues;
+    std::vector<int> stretchLengths;
     bool tapsFilled = false;
 };
