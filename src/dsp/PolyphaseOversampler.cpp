@@ -1,5 +1,7 @@
 #include "dsp/PolyphaseOversampler.h"
 
+#include <cmath>
+
 namespace
 {
 using Lanes = PolyphaseOversampler::Lanes;
@@ -170,6 +172,31 @@ void PolyphaseOversampler::reset() noexcept
             std::fill (pass->state.begin(), pass->state.end(), Lanes::expand (0.0f));
             pass->delay = Lanes::expand (0.0f);
         }
+}
+
+void PolyphaseOversampler::resetChannel (int channel) noexcept
+{
+    for (auto& stage : stages)
+        for (auto* pass : { &stage.up, &stage.down })
+        {
+            for (auto& state : pass->state)
+                state.set ((size_t)channel, 0.0f);
+            pass->delay.set ((size_t)channel, 0.0f);
+        }
+}
+
+bool PolyphaseOversampler::isChannelFinite (int channel) const noexcept
+{
+    for (const auto& stage : stages)
+        for (const auto* pass : { &stage.up, &stage.down })
+        {
+            for (const auto& state : pass->state)
+                if (!std::isfinite (state.get ((size_t)channel)))
+                    return false;
+            if (!std::isfinite (pass->delay.get ((size_t)channel)))
+                return false;
+        }
+    return true;
 }
 
 float* PolyphaseOversampler::processSamplesUp (const float* const* channels, int numChannels, int numSamples) noexcept

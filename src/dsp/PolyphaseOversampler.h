@@ -25,6 +25,9 @@ public:
     // Not concurrent with processing. Also resets.
     void prepare (int maximumBlockSize);
     void reset() noexcept;
+    // One channel's states only, the others keeping theirs; and whether they are all finite.
+    void resetChannel (int channel) noexcept;
+    bool isChannelFinite (int channel) const noexcept;
 
     int getFactor() const noexcept { return 1 << (int)stages.size(); }
     float getLatencyInSamples() const noexcept { return latency; }

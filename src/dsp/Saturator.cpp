@@ -278,7 +278,9 @@ void Saturator::shapeBlock (float* samples, int numSamples, float driveAmount) n
     }
 }
 
-void Saturator::reset() noexcept
+void Saturator::reset() noexcept { resetKeepingRidingChannels (maximumChannels); }
+
+void Saturator::resetKeepingRidingChannels (int firstRidingChannel) noexcept
 {
     preEmphasis.reset();
     deEmphasis.reset();
@@ -289,7 +291,9 @@ void Saturator::reset() noexcept
     emphasisStale = false;
 
     for (auto& oversampler : oversamplers)
-        oversampler->reset();
+        for (int channel = 0; channel < maximumChannels; ++channel)
+            if (channel < firstRidingChannel || !oversampler->isChannelFinite (channel))
+                oversampler->resetChannel (channel);
 }
 
 void Saturator::switchToRequestedFactor() noexcept

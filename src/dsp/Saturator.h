@@ -78,8 +78,13 @@ public:
     static void processPairAtBaseRate (Saturator& first, float* channel0, Saturator& second, float* channel1,
                                        int numSamples) noexcept;
 
-    // Audio thread: clears every filter and oversampler state, as after a block that was not finite.
+    // Audio thread: clears every filter and oversampler state.
     void reset() noexcept;
+
+    // Audio thread, after a block that was not finite: clears every state as reset does, except
+    // that the oversamplers' channels from firstRidingChannel on, which only ride along unshaped
+    // (the channel bypass's dry copies), keep theirs where they are finite.
+    void resetKeepingRidingChannels (int firstRidingChannel) noexcept;
 
     // Latency of this saturator's oversampler for a factor, in (fractional) samples; 0 for 1.
     float getLatencyForFactor (int factor) const noexcept;

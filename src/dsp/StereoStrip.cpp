@@ -45,6 +45,14 @@ bool allFinite (const float* samples, int numSamples) noexcept
     return sum == 0.0f;
 }
 
+// Samples that are not finite become 0.
+void replaceNonFinite (float* samples, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        if (!std::isfinite (samples[i]))
+            samples[i] = 0.0f;
+}
+
 float peakOf (const float* samples, int numSamples, float peak) noexcept
 {
     using SimdSupport::Lanes;
@@ -505,23 +513,13 @@ bool StereoStrip::process (float* const* channels, int numChannels, int numSampl
 
     // A host that sends more than it announced gets the block in announced portions, each as if it
     // were a block of its own, so nothing is allocated here.
+    bool finite = true;
     for (int start = 0; start < numSamples; start += maximumBlockSize)
     {
         const auto n = juce::jmin (maximumBlockSize, numSamples - start);
-        processPortion (channel0 + start, channel1 != nullptr ? channel1 + start : nullptr, n, hostBypass, levels);
-    }
-
-    // A block of NaN or infinity from the host (or a blow-up) would otherwise stay in every
-    // recursive state and silence the track for good. Such a block comes out silent, and the next
-    // finite block starts from cleared states; finite blocks are untouched.
-    const bool finite = allFinite (channel0, numSamples) && (channel1 == nullptr || allFinite (channel1, numSamples));
-    if (!finite)
-    {
-        restartAfterNonFiniteBlock();
-        juce::FloatVectorOperations::clear (channel0, numSamples);
-        if (channel1 != nullptr)
-            juce::FloatVectorOperations::clear (channel1, numSamples);
-        levels = {};
+        finite = processPortion (channel0 + start, channel1 != nullptr ? channel1 + start : nullptr, n, hostBypass,
+                                 levels) &&
+                 finite;
     }
 
     return finite;
@@ -529,16 +527,19 @@ bool StereoStrip::process (float* const* channels, int numChannels, int numSampl
 
 void StereoStrip::restartAfterNonFiniteBlock() noexcept
 {
+    // The processing starts afresh; what only carries the input along (the global bypass's delay
+    // line, the channel bypass's dry copies riding through the oversamplers) keeps its history,
+    // but for samples that were not finite themselves.
     eq.reset();
     for (auto& compressor : compressors)
         compressor.reset();
     for (auto& saturator : saturators)
-        saturator.reset();
-    globalBypassDelay.reset();
+        saturator.resetKeepingRidingChannels (2);
+    globalBypassDelay.replaceNonFinite();
     tapsFilled = false;
 }
 
-void StereoStrip::processPortion (float* c0, float* c1, int n, bool hostBypass, Levels& levels) noexcept
+bool StereoStrip::processPortion (float* c0, float* c1, int n, bool hostBypass, Levels& levels) noexcept
 {
     const bool stereo = c1 != nullptr;
 
@@ -609,13 +610,62 @@ void StereoStrip::processPortion (float* c0, float* c1, int n, bool hostBypass, 
 
     drive (c0, c1, pre0, pre1, n);
 
-    // Second and third passes, over the same stretches.
+    // Where the output's crossfades start from, for the guard.
+    const auto levelsBefore = levels;
+    const Glide fadesBefore[] = { crossfades[globalBypass], crossfades[channel0Bypass], crossfades[channel1Bypass],
+                                  crossfades[channel0Solo], crossfades[channel1Solo] };
+
+    mixOutputs (c0, c1, n, numStretches, midSide, levels);
+
+    if (allFinite (c0, n) && (c1 == nullptr || allFinite (c1, n)))
+        return true;
+
+    // A block of NaN or infinity from the host, or a blow-up, would otherwise stay in every
+    // recursive state and silence the track for good. The processed signal of such a portion
+    // comes out silent and the processing starts afresh, but what the bypasses pass on is the
+    // input whatever happened to the processing: the outputs are mixed once more from silence
+    // and the dry copies (the input's own samples that are not finite as silence).
+    crossfades[globalBypass] = fadesBefore[0];
+    crossfades[channel0Bypass] = fadesBefore[1];
+    crossfades[channel1Bypass] = fadesBefore[2];
+    crossfades[channel0Solo] = fadesBefore[3];
+    crossfades[channel1Solo] = fadesBefore[4];
+    levels = levelsBefore;
+
+    for (auto* channel : { c0, c1 })
+        if (channel != nullptr)
+            juce::FloatVectorOperations::clear (channel, n);
+    for (int c = 0; c < 2; ++c)
+    {
+        replaceNonFinite (pre.getWritePointer (c), n);
+        replaceNonFinite (dry.getWritePointer (c), n);
+    }
+
+    mixOutputs (c0, c1, n, numStretches, midSide, levels);
+
+    // Dry copies near the largest float can still add up to infinity.
+    if (!allFinite (c0, n) || (c1 != nullptr && !allFinite (c1, n)))
+    {
+        for (auto* channel : { c0, c1 })
+            if (channel != nullptr)
+                juce::FloatVectorOperations::clear (channel, n);
+        levels = levelsBefore;
+    }
+
+    restartAfterNonFiniteBlock();
+    return false;
+}
+
+void StereoStrip::mixOutputs (float* c0, float* c1, int n, int numStretches, bool midSide, Levels& levels) noexcept
+{
+    // Second and third passes, over the stretches of the first: output gain and solo, level taps,
+    // pan, channel bypass and decode; then the global bypass.
     for (int start = 0, stretch = 0; stretch < numStretches; ++stretch)
     {
         const auto length = stretchLengths[(size_t)stretch];
         const auto& values = tickValues[(size_t)stretch];
         outputGainAndSolo (c0, c1, start, length, values, levels);
-        if (stereo)
+        if (c1 != nullptr)
             panBypassAndDecode (c0, c1, start, length, values, midSide, levels);
         start += length;
     }

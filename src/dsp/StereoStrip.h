@@ -110,8 +110,9 @@ public:
 
     // Audio thread. numChannels is 2 (a stereo pair) or 1; host bypass is a host's own bypass
     // switch, which crossfades like the global bypass. Blocks longer than the prepared maximum are
-    // processed in portions. Returns false when the block was not finite: it then comes out silent
-    // and every state starts afresh.
+    // processed in portions. Returns false when the processed signal of a portion was not finite
+    // (NaN or infinite input, or a blow-up): the processing of that portion then comes out silent
+    // and its states start afresh, while the bypasses' dry copies still pass the input.
     bool process (float* const* channels, int numChannels, int numSamples, bool hostBypass, Levels& levels) noexcept;
 
     // The analysers' taps: each channel right after its EQ, for the last processed block (of at
@@ -171,7 +172,8 @@ private:
         float toLeft[2] = { 1.0f, 1.0f }, toRight[2] = { 1.0f, 1.0f };
     };
 
-    void processPortion (float* channel0, float* channel1, int numSamples, bool hostBypass, Levels& levels) noexcept;
+    // False when the processed signal was not finite.
+    bool processPortion (float* channel0, float* channel1, int numSamples, bool hostBypass, Levels& levels) noexcept;
     void takeUpBlockSettings (bool hostBypass) noexcept;
     void takeUpGlideTargets() noexcept;
     // At a tick of the control grid: the glides take up new targets and step; then the values of
@@ -193,6 +195,7 @@ private:
     void outputGainAndSolo (float* c0, float* c1, int start, int n, const TickValues&, Levels&) noexcept;
     void panBypassAndDecode (float* c0, float* c1, int start, int n, const TickValues&, bool midSide, Levels&) noexcept;
     void globalBypassBlend (float* c0, float* c1, int n) noexcept;
+    void mixOutputs (float* c0, float* c1, int n, int numStretches, bool midSide, Levels&) noexcept;
     void restartAfterNonFiniteBlock() noexcept;
 
     // The crossfade's value for each of n samples into values; false (and values untouched) when it

@@ -91,9 +91,10 @@ void MoxduovexAudioProcessor::processWholeBlock (juce::AudioBuffer<float>& buffe
         const auto n = juce::jmin (portion, numSamples - start);
         float* part[2] = { channels[0] + start, channels[1] + start };
 
+        // A portion whose processing was not finite comes back finite: silent, or what the
+        // bypasses pass on. The meters and the goniometer show it; the analysers get nothing.
         StereoStrip::Levels levels;
-        if (!strip.process (part, stereo ? 2 : 1, n, hostBypass, levels))
-            continue;
+        strip.process (part, stereo ? 2 : 1, n, hostBypass, levels);
 
         meterPeakMid.raiseTo (levels.mid);
         meterPeakSide.raiseTo (levels.side);
