@@ -18,11 +18,15 @@
 // decode and global bypass, with the glides of the continuous settings and the 25 ms crossfades of
 // the switches. It knows nothing of parameters: settings come through the setters below, in the
 // units their names say, from any thread; the audio thread takes them up at its next block, or for
-// gliding settings at its next control tick (every controlInterval samples, about 1.1 ms).
+// gliding settings at its next control tick (every controlInterval samples, about 1.16 ms).
 //
-// Processing goes stage by stage over stretches of one control interval, with the two channels
-// side by side in SIMD lanes wherever they do the same work, and skips what cannot change a
-// sample: a crossfade at rest, a band that is an identity at rest, a unity gain.
+// The output does not depend on how the signal is cut into blocks: the control ticks lie on one
+// grid counted from the preparation, the EQ's decayed states are snapped to zero only at those
+// ticks, and nothing else decides on block boundaries (the drive stage's linear stand-in follows
+// the samples alone). Processing goes stage by stage over the stretches between ticks (the whole
+// block while nothing glides), with the two channels side by side in SIMD lanes wherever they do
+// the same work, and skips what cannot change a sample: a crossfade at rest, a band that is an
+// identity at rest, a unity gain.
 class StereoStrip
 {
 public:
