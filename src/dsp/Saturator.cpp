@@ -584,46 +584,59 @@ void Saturator::noteInput (const float* samples, int numSamples) noexcept
     historyWrite = (historyWrite + count) % maximumHistoryLength;
 }
 
+namespace
+{
+// Whether either channel's magnitude is above the limit at an index: one sample, or a register of
+// them from there.
+struct LoudnessTest
+{
+    const float* channel0;
+    const float* channel1;
+    float limit;
+
+    static constexpr int width = (int)SimdSupport::Lanes::size();
+
+    bool sample (int i) const noexcept { return std::abs (channel0[i]) > limit || std::abs (channel1[i]) > limit; }
+
+    bool registerFrom (int i) const noexcept
+    {
+        using SimdSupport::Lanes;
+        const auto bound = Lanes::expand (limit);
+        return SimdSupport::anySet (
+            Lanes::greaterThan (SimdSupport::absolute (SimdSupport::load (channel0 + i)), bound) |
+            Lanes::greaterThan (SimdSupport::absolute (SimdSupport::load (channel1 + i)), bound));
+    }
+};
+} // namespace
+
 int Saturator::firstLoudSample (const float* channel0, const float* channel1, int numSamples, float limit) noexcept
 {
-    using SimdSupport::Lanes;
-    constexpr auto width = (int)Lanes::size();
-    const auto bound = Lanes::expand (limit);
-    const auto loud = [limit] (float x) { return std::abs (x) > limit; };
-
+    const LoudnessTest loud{ channel0, channel1, limit };
     int i = 0;
-    for (; i + width <= numSamples; i += width)
-        if (SimdSupport::anySet (Lanes::greaterThan (SimdSupport::absolute (SimdSupport::load (channel0 + i)), bound) |
-                                 Lanes::greaterThan (SimdSupport::absolute (SimdSupport::load (channel1 + i)), bound)))
-            break;
+    while (i + LoudnessTest::width <= numSamples && !loud.registerFrom (i))
+        i += LoudnessTest::width;
 
     for (; i < numSamples; ++i)
-        if (loud (channel0[i]) || loud (channel1[i]))
+        if (loud.sample (i))
             return i;
     return numSamples;
 }
 
 int Saturator::lastLoudSample (const float* channel0, const float* channel1, int numSamples, float limit) noexcept
 {
-    using SimdSupport::Lanes;
-    constexpr auto width = (int)Lanes::size();
-    const auto bound = Lanes::expand (limit);
-    const auto loud = [limit] (float x) { return std::abs (x) > limit; };
+    const LoudnessTest loud{ channel0, channel1, limit };
 
     // The part that does not fill a register first, then whole registers from the end.
     int i = numSamples;
-    for (; i > numSamples - numSamples % width; --i)
-        if (loud (channel0[i - 1]) || loud (channel1[i - 1]))
+    for (; i > numSamples - numSamples % LoudnessTest::width; --i)
+        if (loud.sample (i - 1))
             return i - 1;
 
-    for (; i >= width; i -= width)
-        if (SimdSupport::anySet (
-                Lanes::greaterThan (SimdSupport::absolute (SimdSupport::load (channel0 + i - width)), bound) |
-                Lanes::greaterThan (SimdSupport::absolute (SimdSupport::load (channel1 + i - width)), bound)))
-            break;
+    while (i >= LoudnessTest::width && !loud.registerFrom (i - LoudnessTest::width))
+        i -= LoudnessTest::width;
 
     for (; i > 0; --i)
-        if (loud (channel0[i - 1]) || loud (channel1[i - 1]))
+        if (loud.sample (i - 1))
             return i - 1;
     return -1;
 }

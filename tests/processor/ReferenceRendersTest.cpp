@@ -5,6 +5,33 @@
 #include <cmath>
 #include <vector>
 
+namespace
+{
+// Every sample of every channel within tolerance of the expected one; a failure names the worst.
+void expectWithin (const juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& expected, float tolerance)
+{
+    ASSERT_EQ (output.getNumChannels(), expected.getNumChannels());
+    ASSERT_EQ (output.getNumSamples(), expected.getNumSamples());
+
+    for (int channel = 0; channel < output.getNumChannels(); ++channel)
+    {
+        float worst = 0.0f;
+        int worstAt = 0;
+        for (int i = 0; i < output.getNumSamples(); ++i)
+        {
+            const auto difference = std::abs (output.getSample (channel, i) - expected.getSample (channel, i));
+            if (!(difference <= worst))
+            {
+                worst = difference;
+                worstAt = i;
+            }
+        }
+        EXPECT_LE (worst, tolerance) << "channel " << channel << ", sample " << worstAt << ": "
+                                     << 20.0f * std::log10 (worst) << " dBFS";
+    }
+}
+} // namespace
+
 // The strip against the renders kept in tests/processor/reference: every case must come out the
 // same, sample for sample, to within -100 dBFS. Changes meant to make the strip cheaper must not
 // change its sound; a change that is meant to (and says so) writes new renders with
@@ -12,34 +39,13 @@
 TEST (ReferenceRenders, EveryCaseSoundsAsItsKeptRender)
 {
     const auto folder = ReferenceRenders::fixtureFolder();
-    const float tolerance = 1.0e-5f; // -100 dBFS
 
     for (const auto& c : ReferenceRenders::cases())
     {
         SCOPED_TRACE (c.name);
         const auto expected = ReferenceRenders::readFixture (c, folder);
         ASSERT_GT (expected.getNumSamples(), 0) << "no kept render";
-
-        const auto output = ReferenceRenders::render (c);
-        ASSERT_EQ (output.getNumChannels(), expected.getNumChannels());
-        ASSERT_EQ (output.getNumSamples(), expected.getNumSamples());
-
-        for (int channel = 0; channel < output.getNumChannels(); ++channel)
-        {
-            float worst = 0.0f;
-            int worstAt = 0;
-            for (int i = 0; i < output.getNumSamples(); ++i)
-            {
-                const auto difference = std::abs (output.getSample (channel, i) - expected.getSample (channel, i));
-                if (!(difference <= worst))
-                {
-                    worst = difference;
-                    worstAt = i;
-                }
-            }
-            EXPECT_LE (worst, tolerance) << "channel " << channel << ", sample " << worstAt << ": "
-                                         << 20.0f * std::log10 (worst) << " dBFS";
-        }
+        expectWithin (ReferenceRenders::render (c), expected, 1.0e-5f); // -100 dBFS
     }
 }
 
@@ -50,8 +56,6 @@ TEST (ReferenceRenders, EveryCaseSoundsAsItsKeptRender)
 // same samples in every render.
 TEST (ReferenceRenders, EveryCaseSoundsTheSameWhateverTheBlockSizes)
 {
-    const float tolerance = 3.16e-6f; // -110 dBFS
-
     for (const auto& c : ReferenceRenders::cases())
     {
         const auto expected = ReferenceRenders::render (c);
@@ -62,24 +66,7 @@ TEST (ReferenceRenders, EveryCaseSoundsTheSameWhateverTheBlockSizes)
         for (const auto& blockSizes : patterns)
         {
             SCOPED_TRACE (testing::Message() << c.name << ", blocks of " << blockSizes.front() << "...");
-            const auto output = ReferenceRenders::render (c, blockSizes);
-
-            for (int channel = 0; channel < output.getNumChannels(); ++channel)
-            {
-                float worst = 0.0f;
-                int worstAt = 0;
-                for (int i = 0; i < output.getNumSamples(); ++i)
-                {
-                    const auto difference = std::abs (output.getSample (channel, i) - expected.getSample (channel, i));
-                    if (!(difference <= worst))
-                    {
-                        worst = difference;
-                        worstAt = i;
-                    }
-                }
-                EXPECT_LE (worst, tolerance)
-                    << "channel " << channel << ", sample " << worstAt << ": " << 20.0f * std::log10 (worst) << " dBFS";
-            }
+            expectWithin (ReferenceRenders::render (c, blockSizes), expected, 3.16e-6f); // -110 dBFS
         }
     }
 }
