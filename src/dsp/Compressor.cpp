@@ -259,13 +259,28 @@ void Compressor::detectAndApply (Compressor& first, Compressor& second, const fl
         _mm_storeh_pi (reinterpret_cast<__m64*> (outputs[1] + i), byChannel);
     }
 
+    // A frame left over takes the same steps in lanes 0 and 1, so how a signal is cut into
+    // stretches never changes a sample.
+    if (i < numSamples)
+    {
+        const auto x = _mm_unpacklo_ps (_mm_load_ss (inputs[0] + i), _mm_load_ss (inputs[1] + i));
+        envelope = detect (envelope, _mm_andnot_ps (signBit, x));
+        _mm_storel_pi (reinterpret_cast<__m64*> (envelopes + 2 * i), envelope);
+
+        const auto gain = gainOf (_mm_movelh_ps (envelope, envelope));
+        const auto y = _mm_add_ps (_mm_mul_ps (dry, x), _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (wet, x), gain), makeup));
+        _mm_store_ss (outputs[0] + i, y);
+        _mm_store_ss (outputs[1] + i, _mm_shuffle_ps (y, y, _MM_SHUFFLE (1, 1, 1, 1)));
+        ++i;
+    }
+
     alignas (16) float last[4];
     _mm_store_ps (last, envelope);
     first.detector.setEnvelope (last[0]);
     second.detector.setEnvelope (last[1]);
 #endif
 
-    // What is left (everything, without SSE), one frame at a time with the exact steps.
+    // Without SSE, every frame one at a time with the exact steps.
     for (; i < numSamples; ++i)
     {
         const auto x0 = inputs[0][i], x1 = inputs[1][i];

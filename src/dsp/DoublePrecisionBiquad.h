@@ -44,6 +44,9 @@ public:
         return (float)out;
     }
 
+    // The state is never snapped to zero at the end, unlike the framework's filters after every
+    // block: the output then does not depend on how the signal was cut into blocks. A decaying
+    // tail goes on into flush-to-zero's range.
     void processSamples (float* samples, int numSamples) noexcept
     {
         auto s1 = v1, s2 = v2;
@@ -59,16 +62,6 @@ public:
 
         v1 = s1;
         v2 = s2;
-        snapStateToZero();
-    }
-
-    // As the framework's filters do at the end of every block: a state that has decayed to nothing
-    // (or is not a number) becomes exactly nothing.
-    void snapStateToZero() noexcept
-    {
-        for (auto* v : { &v1, &v2 })
-            if (!(*v < (State)-1.0e-8 || *v > (State)1.0e-8))
-                *v = 0;
     }
 
     // For running several sections side by side in SIMD lanes.

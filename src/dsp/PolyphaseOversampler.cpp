@@ -1,5 +1,7 @@
 #include "dsp/PolyphaseOversampler.h"
 
+#include <cmath>
+
 namespace
 {
 using Lanes = PolyphaseOversampler::Lanes;
@@ -172,12 +174,29 @@ void PolyphaseOversampler::reset() noexcept
         }
 }
 
-void PolyphaseOversampler::snapToZero (std::vector<Lanes>& states) noexcept
+void PolyphaseOversampler::resetChannel (int channel) noexcept
 {
-    // The framework's snap after every block: what has decayed below 1e-8 becomes exactly 0.
-    const auto bound = Lanes::expand (1.0e-8f);
-    for (auto& state : states)
-        state = state & (Lanes::lessThan (state, Lanes::expand (-1.0e-8f)) | Lanes::greaterThan (state, bound));
+    for (auto& stage : stages)
+        for (auto* pass : { &stage.up, &stage.down })
+        {
+            for (auto& state : pass->state)
+                state.set ((size_t)channel, 0.0f);
+            pass->delay.set ((size_t)channel, 0.0f);
+        }
+}
+
+bool PolyphaseOversampler::isChannelFinite (int channel) const noexcept
+{
+    for (const auto& stage : stages)
+        for (const auto* pass : { &stage.up, &stage.down })
+        {
+            for (const auto& state : pass->state)
+                if (!std::isfinite (state.get ((size_t)channel)))
+                    return false;
+            if (!std::isfinite (pass->delay.get ((size_t)channel)))
+                return false;
+        }
+    return true;
 }
 
 float* PolyphaseOversampler::processSamplesUp (const float* const* channels, int numChannels, int numSamples) noexcept
@@ -198,7 +217,6 @@ float* PolyphaseOversampler::processSamplesUp (const float* const* channels, int
     {
         stage.up.kernel (stage.up.coefficients.data(), stage.up.state.data(), &stage.up.delay, stageInput,
                          stage.buffer.data(), length);
-        snapToZero (stage.up.state);
         stageInput = stage.buffer.data();
         length *= 2;
     }
@@ -214,7 +232,6 @@ void PolyphaseOversampler::processSamplesDown (float* const* channels, int numCh
     {
         stage.down.kernel (stage.down.coefficients.data(), stage.down.state.data(), &stage.down.delay,
                            stage.buffer.data(), output, length);
-        snapToZero (stage.down.state);
     };
 
     auto length = numSamples << (stages.size() - 1);

@@ -7,7 +7,8 @@
 // Oversampling by 2, 4, 8 or 16 with the framework's half-band polyphase IIR stages (the lower
 // quality design), for up to four channels at once: each channel is a lane of one SIMD register,
 // so four channels cost what one costs. The arithmetic of every lane is the framework's, step for
-// step, so the result is the same as juce::dsp::Oversampling's, sample for sample.
+// step; unlike the framework, it never snaps decayed states to zero at the end of a block, so the
+// output does not depend on how the signal is cut into blocks.
 //
 // The oversampled signal lies interleaved: sample j of lane k is element j * lanes + k.
 class PolyphaseOversampler
@@ -24,6 +25,9 @@ public:
     // Not concurrent with processing. Also resets.
     void prepare (int maximumBlockSize);
     void reset() noexcept;
+    // One channel's states only, the others keeping theirs; and whether they are all finite.
+    void resetChannel (int channel) noexcept;
+    bool isChannelFinite (int channel) const noexcept;
 
     int getFactor() const noexcept { return 1 << (int)stages.size(); }
     float getLatencyInSamples() const noexcept { return latency; }
@@ -57,7 +61,6 @@ private:
     };
 
     static Kernel kernelFor (int direct, int delayed, bool up) noexcept;
-    static void snapToZero (std::vector<Lanes>& states) noexcept;
 
     std::vector<Stage> stages;
     std::vector<Lanes> input;

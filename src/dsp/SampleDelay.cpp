@@ -2,6 +2,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <cmath>
+
 void SampleDelay::prepare (int numChannels, int newMaximumDelay, int maximumBlockSize)
 {
     maximumDelay = juce::jmax (0, newMaximumDelay);
@@ -58,4 +60,12 @@ void SampleDelay::read (float* const* destinations, int numChannels) const noexc
         juce::FloatVectorOperations::copy (destinations[c], ring + readPosition, first);
         juce::FloatVectorOperations::copy (destinations[c] + first, ring, lastBlockLength - first);
     }
+}
+
+void SampleDelay::replaceNonFinite() noexcept
+{
+    for (auto& channel : history)
+        for (auto& sample : channel)
+            if (!std::isfinite (sample))
+                sample = 0.0f;
 }

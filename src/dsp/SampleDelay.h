@@ -22,6 +22,9 @@ public:
     // Audio thread: the block last pushed, delayed, into destinations.
     void read (float* const* destinations, int numChannels) const noexcept;
 
+    // Audio thread: samples in the delay that are not finite become 0; the others stay.
+    void replaceNonFinite() noexcept;
+
 private:
     std::vector<std::vector<float>> history;
     int size = 0;

@@ -1,5 +1,6 @@
 #include "dsp/Saturator.h"
 
+#include "dsp/EqBandDesign.h"
 #include "dsp/SimdSupport.h"
 
 #include <cmath>
@@ -8,8 +9,10 @@
 namespace
 {
 // The emphasis pair lifts the top end into the shaper and takes it back out afterwards, so the
-// highs saturate earlier; where the shaper is linear the two shelves cancel.
-constexpr double emphasisFrequency = 10500.0;
+// highs saturate earlier; where the shaper is linear the two shelves cancel. Below 21.43 kHz the
+// shelves are designed just below half the sample rate, as the EQ's bands are: above it their
+// poles would leave the unit circle and the stage would blow up.
+constexpr float emphasisFrequency = 10500.0f;
 constexpr double emphasisQ = 0.5;
 constexpr float emphasisGainDb = 13.2f;
 
@@ -85,7 +88,7 @@ public:
         return out;
     }
 
-    // The states back into the sections, snapped as at the end of every block.
+    // The states back into the sections.
     void storeStates (DoublePrecisionBiquad& first, DoublePrecisionBiquad& second) const noexcept
     {
         DoublePrecisionBiquad* const sections[2] = { &first, &second };
@@ -93,7 +96,6 @@ public:
         {
             sections[lane]->v1 = v1.get (lane);
             sections[lane]->v2 = v2.get (lane);
-            sections[lane]->snapStateToZero();
         }
     }
 
@@ -158,10 +160,11 @@ void Saturator::prepare (int newMaximumBlockSize, int factor, double newSampleRa
     setRequestedFactor (factor);
 
     const auto emphasisGain = juce::Decibels::decibelsToGain (emphasisGainDb);
+    const auto emphasisHz = EqBandDesign::designFrequency (emphasisFrequency, sampleRate);
     preEmphasis.setCoefficients (
-        juce::IIRCoefficients::makeHighShelf (sampleRate, emphasisFrequency, emphasisQ, emphasisGain));
+        juce::IIRCoefficients::makeHighShelf (sampleRate, emphasisHz, emphasisQ, emphasisGain));
     deEmphasis.setCoefficients (
-        juce::IIRCoefficients::makeHighShelf (sampleRate, emphasisFrequency, emphasisQ, 1.0f / emphasisGain));
+        juce::IIRCoefficients::makeHighShelf (sampleRate, emphasisHz, emphasisQ, 1.0f / emphasisGain));
     lowShelf.setCoefficients (
         juce::IIRCoefficients::makeLowShelf (sampleRate, lowShelfFrequency, lowShelfQ, lowShelfGain));
 
@@ -175,7 +178,8 @@ void Saturator::prepare (int newMaximumBlockSize, int factor, double newSampleRa
     const auto de = measureResponse (deEmphasis);
     const auto memory = 2 * juce::jmax (pre.length, de.length, 1);
     historyLength = juce::jmin (memory, maximumHistoryLength);
-    samplesAtMinimumDrive = 0;
+    quietRunToStandIn = standInAfterMemories * historyLength;
+    quietRun = 0;
     const auto slope = (double)minimumDrive / (double)juce::dsp::FastMathApproximations::tanh (minimumDrive) *
                        (double)levelCompensation (minimumDrive);
     linearGain = (float)slope;
@@ -274,18 +278,22 @@ void Saturator::shapeBlock (float* samples, int numSamples, float driveAmount) n
     }
 }
 
-void Saturator::reset() noexcept
+void Saturator::reset() noexcept { resetKeepingRidingChannels (maximumChannels); }
+
+void Saturator::resetKeepingRidingChannels (int firstRidingChannel) noexcept
 {
     preEmphasis.reset();
     deEmphasis.reset();
     lowShelf.reset();
     history.fill (0.0f);
     historyWrite = 0;
-    samplesAtMinimumDrive = 0;
+    quietRun = 0;
     emphasisStale = false;
 
     for (auto& oversampler : oversamplers)
-        oversampler->reset();
+        for (int channel = 0; channel < maximumChannels; ++channel)
+            if (channel < firstRidingChannel || !oversampler->isChannelFinite (channel))
+                oversampler->resetChannel (channel);
 }
 
 void Saturator::switchToRequestedFactor() noexcept
@@ -308,9 +316,10 @@ void Saturator::process (juce::AudioBuffer<float>& buffer, int channel) noexcept
     const int numSamples = buffer.getNumSamples();
     auto* samples = buffer.getWritePointer (channel);
 
+    // This way never stands in; after it a stand-in waits for a new quiet run.
     if (emphasisStale)
         restoreEmphasisState();
-    noteInput (samples, numSamples);
+    quietRun = 0;
 
     preEmphasis.processSamples (samples, numSamples);
     switchToRequestedFactor();
@@ -327,24 +336,90 @@ void Saturator::process (juce::AudioBuffer<float>& buffer, int channel) noexcept
 void Saturator::processPairAtBaseRate (Saturator& first, float* channel0, Saturator& second, float* channel1,
                                        int numSamples) noexcept
 {
-    using SimdSupport::Lanes;
     jassert (first.currentFactor == 1 && second.currentFactor == 1);
 
-    if (first.canStandIn (channel0, numSamples) && second.canStandIn (channel1, numSamples))
+    // Which way a sample takes follows from the input and the drive alone, never from where a
+    // block starts or ends, so any cutting into blocks gives the same output: a sample stands in
+    // when it and the quietRunToStandIn samples before it are quiet in both channels (within the
+    // linear peak limit, at the minimum drive); any other takes the whole way.
+    const auto limit = juce::jmin (first.linearPeakLimit, second.linearPeakLimit);
+    const bool mayStandIn = limit > 0.0f && first.drive <= minimumDrive && second.drive <= minimumDrive;
+    const auto needed = juce::jmax (first.quietRunToStandIn, second.quietRunToStandIn);
+    auto run = mayStandIn ? juce::jmin (first.quietRun, second.quietRun) : 0;
+
+    for (int position = 0; position < numSamples;)
     {
-        first.noteInput (channel0, numSamples);
-        second.noteInput (channel1, numSamples);
-        first.emphasisStale = second.emphasisStale = true;
-        applyLinearStandIn (first, channel0, second, channel1, numSamples);
-        return;
+        float* const a = channel0 + position;
+        float* const b = channel1 + position;
+        const auto remaining = numSamples - position;
+
+        if (mayStandIn && run >= needed)
+        {
+            // The stand-in up to the first loud sample, which ends the quiet run.
+            const auto length = firstLoudSample (a, b, remaining, limit);
+            if (length > 0)
+            {
+                first.noteInput (a, length);
+                second.noteInput (b, length);
+                applyLinearStandIn (first, a, second, b, length);
+                first.emphasisStale = second.emphasisStale = true;
+            }
+            if (length < remaining)
+                run = 0;
+            position += length;
+            continue;
+        }
+
+        // The whole way, up to where the quiet run is long enough.
+        for (auto* saturator : { &first, &second })
+            if (saturator->emphasisStale)
+                saturator->restoreEmphasisState();
+
+        // The input is kept only where a stand-in may follow; one can only after a quiet run
+        // that is kept as it goes.
+        const auto length = mayStandIn ? untilQuietFor (a, b, remaining, limit, needed, run) : remaining;
+        if (mayStandIn)
+        {
+            first.noteInput (a, length);
+            second.noteInput (b, length);
+        }
+        processPairWholeWay (first, a, second, b, length);
+        position += length;
     }
 
-    for (auto [saturator, samples] : { std::pair (&first, channel0), std::pair (&second, channel1) })
+    first.quietRun = second.quietRun = run;
+}
+
+int Saturator::untilQuietFor (const float* channel0, const float* channel1, int numSamples, float limit, int needed,
+                              int& run) noexcept
+{
+    // Each look goes back from the end of the stretch that would complete the run; a loud sample
+    // in it starts the run afresh after it.
+    int length = 0;
+    while (length < numSamples && run < needed)
     {
-        if (saturator->emphasisStale)
-            saturator->restoreEmphasisState();
-        saturator->noteInput (samples, numSamples);
+        const auto end = juce::jmin (numSamples, length + needed - run);
+        const auto lastLoud = lastLoudSample (channel0 + length, channel1 + length, end - length, limit);
+        if (lastLoud < 0)
+        {
+            run += end - length;
+            length = end;
+        }
+        else
+        {
+            run = 0;
+            length += lastLoud + 1;
+        }
     }
+    return length;
+}
+
+void Saturator::processPairWholeWay (Saturator& first, float* channel0, Saturator& second, float* channel1,
+                                     int numSamples) noexcept
+{
+    using SimdSupport::Lanes;
+    if (numSamples <= 0)
+        return;
 
     // Lanes [first, second, first, second] of four values.
     const auto lanesOf = [] (float a, float b, float c, float d)
@@ -480,8 +555,6 @@ void Saturator::processPairAtBaseRate (Saturator& first, float* channel0, Satura
         s.preEmphasis.v2 = v2.get (lane);
         s.deEmphasis.v1 = v1.get (lane + 2);
         s.deEmphasis.v2 = v2.get (lane + 2);
-        for (auto* filter : { &s.preEmphasis, &s.deEmphasis })
-            filter->snapStateToZero();
     }
     shelves.storeStates (first.lowShelf, second.lowShelf);
 }
@@ -500,44 +573,8 @@ void Saturator::applyLinearStandIn (Saturator& first, float* channel0, Saturator
     shelves.storeStates (first.lowShelf, second.lowShelf);
 }
 
-bool Saturator::canStandIn (const float* samples, int numSamples) const noexcept
-{
-    // Short blocks always take the whole way: looking back over the kept input for each of them
-    // would cost more than it saves. The drive must have been at its minimum over the whole kept
-    // stretch, which the states are rebuilt from at that drive.
-    constexpr int shortestBlock = 16;
-    if (numSamples < shortestBlock || drive > minimumDrive || samplesAtMinimumDrive < historyLength ||
-        linearPeakLimit <= 0.0f)
-        return false;
-
-    // A block that is not finite takes either way: both pass it on, and the processor's guard
-    // clears the stage.
-    const auto peakOf = [] (const float* x, int n)
-    {
-        if (n <= 0)
-            return 0.0f;
-        const auto range = juce::FloatVectorOperations::findMinAndMax (x, n);
-        return juce::jmax (-range.getStart(), range.getEnd());
-    };
-    if (peakOf (samples, numSamples) > linearPeakLimit)
-        return false;
-
-    const auto start = (historyWrite - historyLength + maximumHistoryLength) % maximumHistoryLength;
-    const auto untilEnd = juce::jmin (historyLength, maximumHistoryLength - start);
-    return juce::jmax (peakOf (history.data() + start, untilEnd), peakOf (history.data(), historyLength - untilEnd)) <=
-           linearPeakLimit;
-}
-
 void Saturator::noteInput (const float* samples, int numSamples) noexcept
 {
-    if (drive > minimumDrive)
-    {
-        samplesAtMinimumDrive = 0;
-        return;
-    }
-
-    samplesAtMinimumDrive = juce::jmin (samplesAtMinimumDrive + numSamples, maximumHistoryLength);
-
     // Only the stretch the states may be rebuilt from is kept.
     const auto count = juce::jmin (numSamples, historyLength);
     samples += numSamples - count;
@@ -545,6 +582,63 @@ void Saturator::noteInput (const float* samples, int numSamples) noexcept
     std::memcpy (history.data() + historyWrite, samples, sizeof (float) * (size_t)untilEnd);
     std::memcpy (history.data(), samples + untilEnd, sizeof (float) * (size_t)(count - untilEnd));
     historyWrite = (historyWrite + count) % maximumHistoryLength;
+}
+
+namespace
+{
+// Whether either channel's magnitude is above the limit at an index: one sample, or a register of
+// them from there.
+struct LoudnessTest
+{
+    const float* channel0;
+    const float* channel1;
+    float limit;
+
+    static constexpr int width = (int)SimdSupport::Lanes::size();
+
+    bool sample (int i) const noexcept { return std::abs (channel0[i]) > limit || std::abs (channel1[i]) > limit; }
+
+    bool registerFrom (int i) const noexcept
+    {
+        using SimdSupport::Lanes;
+        const auto bound = Lanes::expand (limit);
+        return SimdSupport::anySet (
+            Lanes::greaterThan (SimdSupport::absolute (SimdSupport::load (channel0 + i)), bound) |
+            Lanes::greaterThan (SimdSupport::absolute (SimdSupport::load (channel1 + i)), bound));
+    }
+};
+} // namespace
+
+int Saturator::firstLoudSample (const float* channel0, const float* channel1, int numSamples, float limit) noexcept
+{
+    const LoudnessTest loud{ channel0, channel1, limit };
+    int i = 0;
+    while (i + LoudnessTest::width <= numSamples && !loud.registerFrom (i))
+        i += LoudnessTest::width;
+
+    for (; i < numSamples; ++i)
+        if (loud.sample (i))
+            return i;
+    return numSamples;
+}
+
+int Saturator::lastLoudSample (const float* channel0, const float* channel1, int numSamples, float limit) noexcept
+{
+    const LoudnessTest loud{ channel0, channel1, limit };
+
+    // The part that does not fill a register first, then whole registers from the end.
+    int i = numSamples;
+    for (; i > numSamples - numSamples % LoudnessTest::width; --i)
+        if (loud.sample (i - 1))
+            return i - 1;
+
+    while (i >= LoudnessTest::width && !loud.registerFrom (i - LoudnessTest::width))
+        i -= LoudnessTest::width;
+
+    for (; i > 0; --i)
+        if (loud.sample (i - 1))
+            return i - 1;
+    return -1;
 }
 
 void Saturator::restoreEmphasisState() noexcept

@@ -68,15 +68,23 @@ public:
     // once, each in a lane of one register, every filter and the shaper per sample. The result is
     // what process gives for each of them.
     //
-    // With both drives at rest at their minimum, the emphasis pair and the shaper around it are
-    // linear to within linearTolerance for inputs up to a peak worked out in prepare; while the
-    // recent input stays below that, they are left out and only the gain they amount to and the
-    // low shelf are applied. Their states are rebuilt from the kept input when they are next needed.
+    // With both drives at their minimum, the emphasis pair and the shaper around it are linear to
+    // within linearTolerance for inputs up to a peak worked out in prepare; once the input of both
+    // channels has stayed below that for some time (quietRunToStandIn samples), they are left out
+    // and only the gain they amount to and the low shelf are applied, up to the next louder
+    // sample. Their states are rebuilt from the kept input when they are next needed. Where the
+    // stand-in starts and ends depends on the samples alone, not on where blocks begin, so the
+    // output does not either.
     static void processPairAtBaseRate (Saturator& first, float* channel0, Saturator& second, float* channel1,
                                        int numSamples) noexcept;
 
-    // Audio thread: clears every filter and oversampler state, as after a block that was not finite.
+    // Audio thread: clears every filter and oversampler state.
     void reset() noexcept;
+
+    // Audio thread, after a block that was not finite: clears every state as reset does, except
+    // that the oversamplers' channels from firstRidingChannel on, which only ride along unshaped
+    // (the channel bypass's dry copies), keep theirs where they are finite.
+    void resetKeepingRidingChannels (int firstRidingChannel) noexcept;
 
     // Latency of this saturator's oversampler for a factor, in (fractional) samples; 0 for 1.
     float getLatencyForFactor (int factor) const noexcept;
@@ -103,9 +111,18 @@ private:
     static int slotForFactor (int factor) noexcept;
     void processOversampled (juce::AudioBuffer<float>& buffer, int channel) noexcept;
 
+    static void processPairWholeWay (Saturator& first, float* channel0, Saturator& second, float* channel1,
+                                     int numSamples) noexcept;
     static void applyLinearStandIn (Saturator& first, float* channel0, Saturator& second, float* channel1,
                                     int numSamples) noexcept;
-    bool canStandIn (const float* samples, int numSamples) const noexcept;
+    // The index of the first or last sample at which either channel's magnitude is above the
+    // limit; numSamples or -1 when there is none.
+    static int firstLoudSample (const float* channel0, const float* channel1, int numSamples, float limit) noexcept;
+    static int lastLoudSample (const float* channel0, const float* channel1, int numSamples, float limit) noexcept;
+    // How many samples it takes for the run of quiet samples (counted on in run) to reach needed,
+    // or numSamples if it does not get there.
+    static int untilQuietFor (const float* channel0, const float* channel1, int numSamples, float limit, int needed,
+                              int& run) noexcept;
     void noteInput (const float* samples, int numSamples) noexcept;
     void restoreEmphasisState() noexcept;
 
@@ -122,16 +139,21 @@ private:
     static constexpr int pairStretch = 32;
     std::vector<float> pairScratch;
 
-    // The last inputs taken at the minimum drive, oldest first from historyWrite, and how many of
-    // them the emphasis pair remembers at the prepared rate (the stretch its states are rebuilt
-    // from, and over which a peak still reaches the output); and for how many samples in a row
-    // the drive has been at its minimum.
+    // The last inputs at base rate, oldest first from historyWrite, and how many of them the
+    // emphasis pair remembers at the prepared rate (the stretch its states are rebuilt from, and
+    // over which a peak still reaches the output).
     static constexpr int maximumHistoryLength = 512;
     std::array<float, maximumHistoryLength> history{};
     std::array<float, maximumHistoryLength> historyScratch{};
     int historyWrite = 0;
     int historyLength = maximumHistoryLength;
-    int samplesAtMinimumDrive = 0;
+    // For how many samples in a row up to now the input has been quiet enough for the stand-in
+    // at the minimum drive (counted up to quietRunToStandIn), and how many it takes: the memory
+    // would do, but rebuilding the states on the way out costs as much as some 2.5 memories of
+    // the whole way, so short quiet gaps in loud programme are left to the whole way.
+    static constexpr int standInAfterMemories = 4;
+    int quietRun = 0;
+    int quietRunToStandIn = standInAfterMemories * maximumHistoryLength;
     // The linear stand-in for emphasis pair and shaper at the minimum drive, and where it holds.
     float linearGain = 1.0f;
     float linearPeakLimit = 0.0f;

@@ -129,6 +129,19 @@ inline Lanes absolute (Lanes lanes) noexcept
 #endif
 }
 
+// Whether any lane of a comparison's mask is set.
+inline bool anySet (Lanes::vMaskType mask) noexcept
+{
+#if MOXDUOVEX_SSE_REGISTERS
+    return _mm_movemask_ps (_mm_castsi128_ps (mask.value)) != 0;
+#else
+    for (size_t lane = 0; lane < Lanes::size(); ++lane)
+        if (mask.get (lane) != 0)
+            return true;
+    return false;
+#endif
+}
+
 // Lanes 0 and 1 widened to double precision, and back.
 inline Pair widen (Lanes lanes) noexcept
 {

@@ -31,6 +31,7 @@ void StereoEq::reset() noexcept
 {
     for (auto& section : bands)
         section.v1 = section.v2 = Pair::expand (0.0);
+    ranSinceSnap = false;
 }
 
 // count sections in a row with their states in registers for the whole block.
@@ -67,13 +68,24 @@ void StereoEq::run (Section* const* sections, float* channel0, float* channel1, 
         SimdSupport::storePair (SimdSupport::narrow (x), channel0 + n, lane1 + n * step1, 0);
     }
 
-    // A state that has decayed below 1e-8 becomes exactly 0 at the end of the block, so a band
-    // left in silence comes to rest (and an identity band at rest is skipped).
-    const auto above = Pair::expand (1.0e-8), below = Pair::expand (-1.0e-8);
     for (size_t k = 0; k < count; ++k)
     {
-        sections[k]->v1 = v1[k] & (Pair::lessThan (v1[k], below) | Pair::greaterThan (v1[k], above));
-        sections[k]->v2 = v2[k] & (Pair::lessThan (v2[k], below) | Pair::greaterThan (v2[k], above));
+        sections[k]->v1 = v1[k];
+        sections[k]->v2 = v2[k];
+    }
+}
+
+void StereoEq::snapDecayedStatesToZero() noexcept
+{
+    if (!ranSinceSnap)
+        return;
+
+    ranSinceSnap = false;
+    const auto above = Pair::expand (1.0e-8), below = Pair::expand (-1.0e-8);
+    for (auto& section : bands)
+    {
+        section.v1 = section.v1 & (Pair::lessThan (section.v1, below) | Pair::greaterThan (section.v1, above));
+        section.v2 = section.v2 & (Pair::lessThan (section.v2, below) | Pair::greaterThan (section.v2, above));
     }
 }
 
@@ -121,6 +133,8 @@ void StereoEq::process (float* channel0, float* channel1, int numSamples, const 
             sections[count++] = &standIn;
         }
     }
+
+    ranSinceSnap = ranSinceSnap || count > 0;
 
     switch (count)
     {

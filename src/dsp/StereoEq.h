@@ -9,7 +9,7 @@
 // the two lanes of one double-precision SIMD register, so the pair costs what one channel costs.
 // Every band is a second-order section with the framework's float design, in direct form II
 // transposed with double-precision state (low bands in float add rounding noise their poles
-// amplify). States that have decayed below 1e-8 are set to exactly 0 at the end of each block.
+// amplify).
 class StereoEq
 {
 public:
@@ -27,6 +27,13 @@ public:
     // In place. channel1 may be null (a mono bus), when channel 1 runs nothing.
     void process (float* channel0, float* channel1, int numSamples, const Running& running) noexcept;
 
+    // States that have decayed below 1e-8 become exactly 0, so a band left in silence comes to
+    // rest (and an identity band at rest is skipped). The caller does this at fixed points of the
+    // signal, not at the ends of blocks, so that the output does not depend on how the signal is
+    // cut into blocks. Every band's states are snapped if any band ran since the last snap;
+    // otherwise nothing has moved and nothing is done.
+    void snapDecayedStatesToZero() noexcept;
+
 private:
     using Pair = juce::dsp::SIMDRegister<double>;
     static_assert (Pair::size() >= 2, "a register holds both channels");
@@ -41,4 +48,5 @@ private:
     static void run (Section* const* sections, float* channel0, float* channel1, int numSamples) noexcept;
 
     std::array<Section, numBands> bands{};
+    bool ranSinceSnap = false;
 };

@@ -45,6 +45,14 @@ bool allFinite (const float* samples, int numSamples) noexcept
     return sum == 0.0f;
 }
 
+// Samples that are not finite become 0.
+void replaceNonFinite (float* samples, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        if (!std::isfinite (samples[i]))
+            samples[i] = 0.0f;
+}
+
 float peakOf (const float* samples, int numSamples, float peak) noexcept
 {
     using SimdSupport::Lanes;
@@ -92,7 +100,10 @@ void StereoStrip::prepare (double newSampleRate, int newMaximumBlockSize)
     sampleRate = newSampleRate;
     maximumBlockSize = juce::jmax (1, newMaximumBlockSize);
     controlInterval = (int)std::ceil (sampleRate / 44100.0 * 51.0);
-    tickValues.assign ((size_t)((maximumBlockSize + controlInterval - 1) / controlInterval), {});
+    // A block may start and end inside an interval: one stretch more than it holds whole.
+    tickValues.assign ((size_t)((maximumBlockSize + controlInterval - 1) / controlInterval + 1), {});
+    stretchLengths.assign (tickValues.size(), 0);
+    intervalPhase = 0;
 
     // Glides move once per control tick and take about 100 ms; crossfades move every sample.
     const auto glideSteps = (int)std::floor ((glideSeconds / controlInterval) * sampleRate);
@@ -389,6 +400,7 @@ void StereoStrip::controlTick (TickValues& values, bool midSide) noexcept
     // Every glide moves one step; at rest they only hand back their target.
     if (anyGliding)
     {
+        lastTickValuesValid = false;
         bool moving = false;
         const auto step = [&moving] (Glide& glide)
         {
@@ -417,7 +429,13 @@ void StereoStrip::controlTick (TickValues& values, bool midSide) noexcept
 
         anyGliding = moving;
     }
-    else if (lastTickValuesValid && lastTickMidSide == midSide)
+
+    tickValuesNow (values, midSide);
+}
+
+void StereoStrip::tickValuesNow (TickValues& values, bool midSide) noexcept
+{
+    if (lastTickValuesValid && lastTickMidSide == midSide)
     {
         // Nothing moved since the last tick: its values stand.
         values = lastTickValues;
@@ -495,23 +513,13 @@ bool StereoStrip::process (float* const* channels, int numChannels, int numSampl
 
     // A host that sends more than it announced gets the block in announced portions, each as if it
     // were a block of its own, so nothing is allocated here.
+    bool finite = true;
     for (int start = 0; start < numSamples; start += maximumBlockSize)
     {
         const auto n = juce::jmin (maximumBlockSize, numSamples - start);
-        processPortion (channel0 + start, channel1 != nullptr ? channel1 + start : nullptr, n, hostBypass, levels);
-    }
-
-    // A block of NaN or infinity from the host (or a blow-up) would otherwise stay in every
-    // recursive state and silence the track for good. Such a block comes out silent, and the next
-    // finite block starts from cleared states; finite blocks are untouched.
-    const bool finite = allFinite (channel0, numSamples) && (channel1 == nullptr || allFinite (channel1, numSamples));
-    if (!finite)
-    {
-        restartAfterNonFiniteBlock();
-        juce::FloatVectorOperations::clear (channel0, numSamples);
-        if (channel1 != nullptr)
-            juce::FloatVectorOperations::clear (channel1, numSamples);
-        levels = {};
+        finite = processPortion (channel0 + start, channel1 != nullptr ? channel1 + start : nullptr, n, hostBypass,
+                                 levels) &&
+                 finite;
     }
 
     return finite;
@@ -519,16 +527,19 @@ bool StereoStrip::process (float* const* channels, int numChannels, int numSampl
 
 void StereoStrip::restartAfterNonFiniteBlock() noexcept
 {
+    // The processing starts afresh; what only carries the input along (the global bypass's delay
+    // line, the channel bypass's dry copies riding through the oversamplers) keeps its history,
+    // but for samples that were not finite themselves.
     eq.reset();
     for (auto& compressor : compressors)
         compressor.reset();
     for (auto& saturator : saturators)
-        saturator.reset();
-    globalBypassDelay.reset();
+        saturator.resetKeepingRidingChannels (2);
+    globalBypassDelay.replaceNonFinite();
     tapsFilled = false;
 }
 
-void StereoStrip::processPortion (float* c0, float* c1, int n, bool hostBypass, Levels& levels) noexcept
+bool StereoStrip::processPortion (float* c0, float* c1, int n, bool hostBypass, Levels& levels) noexcept
 {
     const bool stereo = c1 != nullptr;
 
@@ -560,17 +571,30 @@ void StereoStrip::processPortion (float* c0, float* c1, int n, bool hostBypass, 
     auto* pre1 = pre.getWritePointer (1);
     const bool tapping = tapsWanted.load (std::memory_order_relaxed);
 
-    // First pass, one control interval at a time: matrix, input gain, EQ, analyser taps, compressor.
-    for (int start = 0, tick = 0; start < n; start += controlInterval, ++tick)
+    // First pass, a stretch at a time: matrix, input gain, EQ, analyser taps, compressor. Glides
+    // move only at the ticks of the control grid, which runs on from block to block, so a tick
+    // (with every change of a gliding value and every snap of the EQ's states) falls on the same
+    // sample however the host cuts the signal into blocks; a block that starts inside an interval
+    // carries on with the values of the tick before it. While something glides or waits to, the
+    // stretches are the grid's intervals; otherwise every tick would hand back the same values,
+    // so the stages take the portion whole and only the EQ stops at the ticks (a setting that
+    // arrives meanwhile from another thread waits for the first tick of the next portion).
+    const bool gliding = anyGliding || glideVersion.load (std::memory_order_acquire) != glideVersionTakenUp;
+    int numStretches = 0;
+    for (int start = 0; start < n; ++numStretches)
     {
-        const auto length = juce::jmin (controlInterval, n - start);
-        auto& values = tickValues[(size_t)tick];
-        controlTick (values, midSide);
+        const auto length = gliding ? juce::jmin (controlInterval - intervalPhase, n - start) : n;
+        auto& values = tickValues[(size_t)numStretches];
+        stretchLengths[(size_t)numStretches] = length;
+        if (gliding && intervalPhase == 0)
+            controlTick (values, midSide);
+        else
+            tickValuesNow (values, midSide);
 
         float* const a = c0 + start;
         float* const b = stereo ? c1 + start : nullptr;
         matrixAndInputGain (a, b, pre0 + start, pre1 + start, length, values, midSide);
-        equalise (a, b, length);
+        equaliseOnGrid (a, b, length);
 
         if (tapping)
         {
@@ -579,20 +603,71 @@ void StereoStrip::processPortion (float* c0, float* c1, int n, bool hostBypass, 
         }
 
         compress (a, b, length, values);
+        start += length;
     }
 
     tapsFilled = tapping;
 
     drive (c0, c1, pre0, pre1, n);
 
-    // Second and third passes, over the same control intervals.
-    for (int start = 0, tick = 0; start < n; start += controlInterval, ++tick)
+    // Where the output's crossfades start from, for the guard.
+    const auto levelsBefore = levels;
+    const Glide fadesBefore[] = { crossfades[globalBypass], crossfades[channel0Bypass], crossfades[channel1Bypass],
+                                  crossfades[channel0Solo], crossfades[channel1Solo] };
+
+    mixOutputs (c0, c1, n, numStretches, midSide, levels);
+
+    if (allFinite (c0, n) && (c1 == nullptr || allFinite (c1, n)))
+        return true;
+
+    // A block of NaN or infinity from the host, or a blow-up, would otherwise stay in every
+    // recursive state and silence the track for good. The processed signal of such a portion
+    // comes out silent and the processing starts afresh, but what the bypasses pass on is the
+    // input whatever happened to the processing: the outputs are mixed once more from silence
+    // and the dry copies (the input's own samples that are not finite as silence).
+    crossfades[globalBypass] = fadesBefore[0];
+    crossfades[channel0Bypass] = fadesBefore[1];
+    crossfades[channel1Bypass] = fadesBefore[2];
+    crossfades[channel0Solo] = fadesBefore[3];
+    crossfades[channel1Solo] = fadesBefore[4];
+    levels = levelsBefore;
+
+    for (auto* channel : { c0, c1 })
+        if (channel != nullptr)
+            juce::FloatVectorOperations::clear (channel, n);
+    for (int c = 0; c < 2; ++c)
     {
-        const auto length = juce::jmin (controlInterval, n - start);
-        const auto& values = tickValues[(size_t)tick];
+        replaceNonFinite (pre.getWritePointer (c), n);
+        replaceNonFinite (dry.getWritePointer (c), n);
+    }
+
+    mixOutputs (c0, c1, n, numStretches, midSide, levels);
+
+    // Dry copies near the largest float can still add up to infinity.
+    if (!allFinite (c0, n) || (c1 != nullptr && !allFinite (c1, n)))
+    {
+        for (auto* channel : { c0, c1 })
+            if (channel != nullptr)
+                juce::FloatVectorOperations::clear (channel, n);
+        levels = levelsBefore;
+    }
+
+    restartAfterNonFiniteBlock();
+    return false;
+}
+
+void StereoStrip::mixOutputs (float* c0, float* c1, int n, int numStretches, bool midSide, Levels& levels) noexcept
+{
+    // Second and third passes, over the stretches of the first: output gain and solo, level taps,
+    // pan, channel bypass and decode; then the global bypass.
+    for (int start = 0, stretch = 0; stretch < numStretches; ++stretch)
+    {
+        const auto length = stretchLengths[(size_t)stretch];
+        const auto& values = tickValues[(size_t)stretch];
         outputGainAndSolo (c0, c1, start, length, values, levels);
-        if (stereo)
+        if (c1 != nullptr)
             panBypassAndDecode (c0, c1, start, length, values, midSide, levels);
+        start += length;
     }
 
     globalBypassBlend (c0, c1, n);
@@ -669,6 +744,22 @@ void StereoStrip::endSectionFade (const SectionFade& fade) noexcept
                 if (g[i] != 0.0f)
                     x[i] = blend (g[i], d[i], x[i]);
         }
+}
+
+void StereoStrip::equaliseOnGrid (float* c0, float* c1, int n) noexcept
+{
+    for (int start = 0; start < n;)
+    {
+        const auto length = juce::jmin (controlInterval - intervalPhase, n - start);
+        equalise (c0 + start, c1 != nullptr ? c1 + start : nullptr, length);
+        start += length;
+        intervalPhase += length;
+        if (intervalPhase == controlInterval)
+        {
+            intervalPhase = 0;
+            eq.snapDecayedStatesToZero();
+        }
+    }
 }
 
 void StereoStrip::equalise (float* c0, float* c1, int n) noexcept

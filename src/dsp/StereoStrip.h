@@ -18,11 +18,15 @@
 // decode and global bypass, with the glides of the continuous settings and the 25 ms crossfades of
 // the switches. It knows nothing of parameters: settings come through the setters below, in the
 // units their names say, from any thread; the audio thread takes them up at its next block, or for
-// gliding settings at its next control tick (every controlInterval samples, about 1.1 ms).
+// gliding settings at its next control tick (every controlInterval samples, about 1.16 ms).
 //
-// Processing goes stage by stage over stretches of one control interval, with the two channels
-// side by side in SIMD lanes wherever they do the same work, and skips what cannot change a
-// sample: a crossfade at rest, a band that is an identity at rest, a unity gain.
+// The output does not depend on how the signal is cut into blocks: the control ticks lie on one
+// grid counted from the preparation, the EQ's decayed states are snapped to zero only at those
+// ticks, and nothing else decides on block boundaries (the drive stage's linear stand-in follows
+// the samples alone). Processing goes stage by stage over the stretches between ticks (the whole
+// block while nothing glides), with the two channels side by side in SIMD lanes wherever they do
+// the same work, and skips what cannot change a sample: a crossfade at rest, a band that is an
+// identity at rest, a unity gain.
 class StereoStrip
 {
 public:
@@ -110,8 +114,9 @@ public:
 
     // Audio thread. numChannels is 2 (a stereo pair) or 1; host bypass is a host's own bypass
     // switch, which crossfades like the global bypass. Blocks longer than the prepared maximum are
-    // processed in portions. Returns false when the block was not finite: it then comes out silent
-    // and every state starts afresh.
+    // processed in portions. Returns false when the processed signal of a portion was not finite
+    // (NaN or infinite input, or a blow-up): the processing of that portion then comes out silent
+    // and its states start afresh, while the bypasses' dry copies still pass the input.
     bool process (float* const* channels, int numChannels, int numSamples, bool hostBypass, Levels& levels) noexcept;
 
     // The analysers' taps: each channel right after its EQ, for the last processed block (of at
@@ -171,21 +176,30 @@ private:
         float toLeft[2] = { 1.0f, 1.0f }, toRight[2] = { 1.0f, 1.0f };
     };
 
-    void processPortion (float* channel0, float* channel1, int numSamples, bool hostBypass, Levels& levels) noexcept;
+    // False when the processed signal was not finite.
+    bool processPortion (float* channel0, float* channel1, int numSamples, bool hostBypass, Levels& levels) noexcept;
     void takeUpBlockSettings (bool hostBypass) noexcept;
     void takeUpGlideTargets() noexcept;
+    // At a tick of the control grid: the glides take up new targets and step; then the values of
+    // the interval it starts, as tickValuesNow.
     void controlTick (TickValues& values, bool midSide) noexcept;
+    // The values the glides give where they stand.
+    void tickValuesNow (TickValues& values, bool midSide) noexcept;
     void designBand (int channel, int band) noexcept;
 
     // The stages over one control interval (first pass) and over the whole portion.
     void matrixAndInputGain (float* c0, float* c1, float* pre0, float* pre1, int n, const TickValues&,
                              bool midSide) noexcept;
+    // The EQ over a stretch, cut at the ticks of the control grid, where its decayed states are
+    // snapped to zero; it keeps the grid's count.
+    void equaliseOnGrid (float* c0, float* c1, int n) noexcept;
     void equalise (float* c0, float* c1, int n) noexcept;
     void compress (float* c0, float* c1, int n, const TickValues&) noexcept;
     void drive (float* c0, float* c1, float* pre0, float* pre1, int n) noexcept;
     void outputGainAndSolo (float* c0, float* c1, int start, int n, const TickValues&, Levels&) noexcept;
     void panBypassAndDecode (float* c0, float* c1, int start, int n, const TickValues&, bool midSide, Levels&) noexcept;
     void globalBypassBlend (float* c0, float* c1, int n) noexcept;
+    void mixOutputs (float* c0, float* c1, int n, int numStretches, bool midSide, Levels&) noexcept;
     void restartAfterNonFiniteBlock() noexcept;
 
     // The crossfade's value for each of n samples into values; false (and values untouched) when it
@@ -209,6 +223,9 @@ private:
     double sampleRate = 0.0;
     int maximumBlockSize = 0;
     int controlInterval = 1;
+    // Samples since the last control tick: the grid of ticks runs on across blocks from the
+    // preparation, whatever their lengths.
+    int intervalPhase = 0;
 
     // Targets, written by the setters on any thread; the audio thread reads each once per block or
     // tick. A change of a gliding target bumps the version, so a tick without one reads nothing.
@@ -252,5 +269,6 @@ private:
     juce::AudioBuffer<float> dry, fadeDry, pre, taps, soloGains, work;
     std::vector<float> envelopes;
     std::vector<TickValues> tickValues;
+    std::vector<int> stretchLengths;
     bool tapsFilled = false;
 };

@@ -91,12 +91,11 @@ void MoxduovexAudioProcessor::processWholeBlock (juce::AudioBuffer<float>& buffe
         const auto n = juce::jmin (portion, numSamples - start);
         float* part[2] = { channels[0] + start, channels[1] + start };
 
+        // A portion whose processing was not finite comes back finite: silent, or what the
+        // bypasses pass on. The meters and the goniometer show it; the analysers get nothing.
         StereoStrip::Levels levels;
         if (!strip.process (part, stereo ? 2 : 1, n, hostBypass, levels))
-        {
             mutedBlocks.fetch_add (1, std::memory_order_relaxed);
-            continue;
-        }
 
         meterPeakMid.raiseTo (levels.mid);
         meterPeakSide.raiseTo (levels.side);

@@ -270,9 +270,12 @@ TEST (Saturator, ReturningToAFactorStartsItsOversamplerFromSilence)
     fresh.prepare (blockSize, 4, sampleRate, 8.0f);
     fresh.process (probe, 0);
 
+    // What the base-rate filters have left of the loud signal decays without being snapped to
+    // zero, so it is tiny but not nothing; the 4x oversampler's old tail would be the loud
+    // signal's echo.
     for (int channel = 0; channel < 2; ++channel)
         for (int i = 0; i < blockSize; ++i)
-            ASSERT_EQ (buffer.getSample (channel, i), probe.getSample (channel, i))
+            ASSERT_NEAR (buffer.getSample (channel, i), probe.getSample (channel, i), 1.0e-7f)
                 << "channel " << channel << ", sample " << i;
 }
 
@@ -479,5 +482,78 @@ TEST (Saturator, AtTheMinimumDriveTheLinearStandInKeepsTheSound)
                     worst = std::max (worst, std::abs (pair.getSample (c, i) - alone.getSample (c, i)));
             EXPECT_LT (worst, Saturator::linearTolerance * 2.0f);
         }
+    }
+}
+
+TEST (Saturator, WhereTheLinearStandInComesAndGoesDependsOnTheSignalNotOnTheBlocks)
+{
+    // Quiet programme with single loud samples in it, a loud stretch, quiet again, and a drive
+    // that comes up for a while (changed at the same samples in every run): cut into blocks of any
+    // sizes, the pair gives the same samples, bit for bit. Against the whole way throughout it
+    // differs (the stand-in did take over) but only within the tolerance.
+    constexpr int length = 12000;
+    Saturator probe;
+    probe.prepare (512, 1, sampleRate, 0.0f);
+    const auto limit = probe.getLinearPeakLimit();
+
+    juce::AudioBuffer<float> input (2, length);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < length; ++i)
+        {
+            const auto t = float (i + 131 * c);
+            const auto quiet = 0.9f * limit * (0.6f * std::sin (0.021f * t) + 0.4f * std::sin (2.3f * t));
+            const bool loud = (i > 4000 && i < 5000) || i % 997 == 500 + 100 * c;
+            input.setSample (c, i, loud ? 2.5f * quiet : quiet);
+        }
+    const auto driveAt = [] (int i) { return i >= 7000 && i < 8000 ? 3.0f : 0.0f; };
+
+    const auto render = [&] (const std::vector<int>& blockSizes, bool wholeWay)
+    {
+        Saturator first, second;
+        first.prepare (512, 1, sampleRate, 0.0f);
+        second.prepare (512, 1, sampleRate, 0.0f);
+        auto output = input;
+        size_t next = 0;
+        for (int start = 0; start < length;)
+        {
+            // Blocks end where the drive changes, as a host's automation cuts them.
+            const auto edge = start < 7000 ? 7000 : start < 8000 ? 8000 : length;
+            const auto n = juce::jmin (blockSizes[next++ % blockSizes.size()], edge - start);
+            for (auto* saturator : { &first, &second })
+                saturator->setDrive (driveAt (start));
+            if (wholeWay)
+            {
+                juce::AudioBuffer<float> view (output.getArrayOfWritePointers(), 2, start, n);
+                first.process (view, 0);
+                second.process (view, 1);
+            }
+            else
+            {
+                Saturator::processPairAtBaseRate (first, output.getWritePointer (0, start), second,
+                                                  output.getWritePointer (1, start), n);
+            }
+            start += n;
+        }
+        return output;
+    };
+
+    const auto expected = render ({ 512 }, false);
+    const auto wholeWay = render ({ 512 }, true);
+    float worst = 0.0f;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < length; ++i)
+            worst = std::max (worst, std::abs (expected.getSample (c, i) - wholeWay.getSample (c, i)));
+    EXPECT_GT (worst, 0.0f);
+    EXPECT_LT (worst, Saturator::linearTolerance);
+
+    for (const auto& blockSizes : { std::vector<int>{ 1 }, { 7 }, { 33, 5, 300 }, { 4096 } })
+    {
+        SCOPED_TRACE (blockSizes.front());
+        const auto output = render (blockSizes, false);
+        int mismatches = 0;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < length; ++i)
+                mismatches += output.getSample (c, i) != expected.getSample (c, i) ? 1 : 0;
+        EXPECT_EQ (mismatches, 0);
     }
 }

@@ -112,14 +112,15 @@ TEST (StereoEq, SilenceBringsEveryBandToRestAndMonoLeavesChannelOneAlone)
         e->process (burst.getWritePointer (0), burst.getWritePointer (1), 512, stereo);
     }
 
-    // The states decay and are set to 0 at the ends of blocks once below 1e-8, so the output is
-    // exactly silent long before it would underflow to 0 on its own (left to decay, it is still
-    // some 1e-18 after this half second).
+    // The states decay and are set to 0 once below 1e-8 wherever the owner snaps them (here at the
+    // end of every block), so the output is exactly silent long before it would underflow to 0 on
+    // its own (left to decay, it is still some 1e-18 after this half second).
     juce::AudioBuffer<float> silence (1, 512);
     for (int block = 0; block < 47; ++block)
     {
         silence.clear();
         eq.process (silence.getWritePointer (0), nullptr, 512, mono);
+        eq.snapDecayedStatesToZero();
     }
     for (int i = 0; i < 512; ++i)
         ASSERT_EQ (silence.getSample (0, i), 0.0f) << i;

@@ -141,3 +141,79 @@ TEST (StereoStrip, ProcessingAllocatesNothingAndTapsOnlyWhenWanted)
         EXPECT_EQ (allocations.getNumHeapOperations(), 0u);
     }
 }
+
+TEST (StereoStrip, BypassesPassTheInputWhateverHappensToTheProcessing)
+{
+    // One block of samples near the largest float (2^125, finite) that the input gain takes past
+    // it, and later one NaN: the processing of those blocks is not finite and comes out silent,
+    // but a bypassed strip still returns its input, delayed by the latency, without a gap (NaN as
+    // silence), and a bypassed channel its dry copy, as if nothing had happened.
+    constexpr int factor = 4;
+    constexpr int blocks = 8;
+    auto input = programme (blockSize * blocks);
+    input.applyGain (0, 2 * blockSize, blockSize, std::ldexp (1.0f, 125));
+    input.applyGain (1, 2 * blockSize, blockSize, std::ldexp (1.0f, 125));
+    input.setSample (0, 5 * blockSize + 100, std::numeric_limits<float>::quiet_NaN());
+
+    const auto makeStrip = [] (StereoStrip& strip, float inputGainDb)
+    {
+        strip.setMidSideMode (false);
+        for (int c = 0; c < 2; ++c)
+        {
+            strip.setInputGainDb (c, inputGainDb);
+            strip.setEqBandGainDb (c, 1, 6.0f);
+            strip.setCompressorDynamics (c, -20.0f, 4.0f, 5.0f, 50.0f, 6.0f);
+            strip.setDriveAmount (c, 4.0f);
+        }
+        strip.setOversamplingFactor (factor);
+        strip.prepare (sampleRate, blockSize);
+    };
+
+    // The whole strip bypassed: the input, delayed.
+    {
+        StereoStrip strip;
+        strip.setBypassed (true);
+        makeStrip (strip, 24.0f);
+        const auto latency = strip.getLatencyInSamples (factor, 2);
+        ASSERT_GT (latency, 0);
+
+        auto output = input;
+        for (int block = 0; block < blocks; ++block)
+            EXPECT_EQ (process (strip, output, block * blockSize, blockSize), block != 2 && block != 5) << block;
+
+        int mismatches = 0;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < output.getNumSamples(); ++i)
+            {
+                const auto x = i < latency ? 0.0f : input.getSample (c, i - latency);
+                mismatches += output.getSample (c, i) != (std::isfinite (x) ? x : 0.0f) ? 1 : 0;
+            }
+        EXPECT_EQ (mismatches, 0);
+    }
+
+    // Channel 0 (Left) bypassed: the left output is its dry copy, which rides through the
+    // oversamplers to stay in step, exactly as where the processing is silent and never blows up;
+    // the processed right channel is silent in the blocks that were not finite, and back after.
+    {
+        StereoStrip strip, silentProcessing;
+        strip.setChannelBypassed (0, true);
+        silentProcessing.setChannelBypassed (0, true);
+        makeStrip (strip, 24.0f);
+        makeStrip (silentProcessing, -100.0f);
+
+        auto output = input, expected = input;
+        for (int block = 0; block < blocks; ++block)
+        {
+            process (strip, output, block * blockSize, blockSize);
+            process (silentProcessing, expected, block * blockSize, blockSize);
+        }
+
+        int mismatches = 0;
+        for (int i = 0; i < output.getNumSamples(); ++i)
+            mismatches += output.getSample (0, i) != expected.getSample (0, i) ? 1 : 0;
+        EXPECT_EQ (mismatches, 0);
+        EXPECT_TRUE (ChainTest::allFinite (output));
+        EXPECT_EQ (output.getMagnitude (1, 2 * blockSize, blockSize), 0.0f);
+        EXPECT_GT (output.getMagnitude (1, 7 * blockSize, blockSize), 0.01f);
+    }
+}

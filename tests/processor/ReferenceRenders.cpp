@@ -307,6 +307,49 @@ namespace
                false,
                with (busy(), { { "paramSideEQBand4Type", 2.0f }, { "paramSideEQBand4Freq", 1.0f } }) });
 
+        add ({ "rate-22050", 22050.0, 512, { 512 }, 4096, 0.5f, false, busy (1.0f) });
+        // Below 21.4 kHz the drive stage's emphasis shelves sit just below half the rate.
+        add ({ "rate-16000",
+               16000.0,
+               512,
+               { 512 },
+               4096,
+               0.5f,
+               false,
+               busy (2.0f),
+               { { 2048, "paramBypassGlobal", 1.0f } } });
+        // Resonant bands at the bottom of the range, where the poles sit next to z = 1 and amplify
+        // anything done to the states, and then silence in which they ring out.
+        add ({ "eq-resonant-low-192000",
+               192000.0,
+               1024,
+               { 1024 },
+               48000,
+               0.5f,
+               false,
+               { { "paramMidEQBand1Type", 2.0f },
+                 { "paramMidEQBand1Freq", 0.0f },
+                 { "paramMidEQBand1Q", 12.0f },
+                 { "paramMidEQBand1Gain", 12.0f },
+                 { "paramMidEQBand2Type", 1.0f },
+                 { "paramMidEQBand2Freq", 0.0587f },
+                 { "paramMidEQBand2Q", 12.0f },
+                 { "paramMidEQBand2Gain", 12.0f },
+                 { "paramMidEQBand3Freq", 0.1174f },
+                 { "paramMidEQBand3Q", 12.0f },
+                 { "paramMidEQBand3Gain", -12.0f },
+                 { "paramSideEQBand1Type", 0.0f },
+                 { "paramSideEQBand1Freq", 0.0323f },
+                 { "paramSideEQBand1Q", 12.0f },
+                 { "paramSideEQBand2Freq", 0.081f },
+                 { "paramSideEQBand2Q", 12.0f },
+                 { "paramSideEQBand2Gain", 12.0f } },
+               {},
+               24000 });
+        // Peaks around the limit below which the drive stage at its minimum drive is a gain: its
+        // linear stand-in comes and goes.
+        add ({ "drive0-quiet-lr", 48000.0, 512, { 512 }, 8192, 0.45f, false, { { "paramMode", 1.0f } } });
+
         add ({ "mono",
                48000.0,
                512,
@@ -368,13 +411,16 @@ juce::AudioBuffer<float> input (const Case& c)
                                0.25 * std::sin (juce::MathConstants<double>::twoPi * (2300.0 - 700.0 * channel) * t) +
                                0.1 * std::sin (juce::MathConstants<double>::twoPi * 9100.0 * t);
             const auto noise = 0.25 * (random.nextDouble() * 2.0 - 1.0);
-            buffer.setSample (channel, i, c.inputLevel * (float)(tones + noise));
+            const auto silent = c.silentFrom >= 0 && i >= c.silentFrom;
+            buffer.setSample (channel, i, silent ? 0.0f : c.inputLevel * (float)(tones + noise));
         }
 
     return buffer;
 }
 
-juce::AudioBuffer<float> render (const Case& c)
+juce::AudioBuffer<float> render (const Case& c) { return render (c, c.blockSizes); }
+
+juce::AudioBuffer<float> render (const Case& c, const std::vector<int>& blockSizes)
 {
     MoxduovexAudioProcessor processor;
 
@@ -404,8 +450,9 @@ juce::AudioBuffer<float> render (const Case& c)
             ++nextChange;
         }
 
-        const auto size = juce::jmin (c.blockSizes[nextSize], c.length - start);
-        nextSize = (nextSize + 1) % c.blockSizes.size();
+        const auto nextChangeAt = nextChange < c.changes.size() ? c.changes[nextChange].atSample : c.length;
+        const auto size = juce::jmin (blockSizes[nextSize], juce::jmin (c.length, nextChangeAt) - start);
+        nextSize = (nextSize + 1) % blockSizes.size();
 
         juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, size);
         processor.processBlock (block, midi);

@@ -12,7 +12,8 @@ namespace ReferenceRenders
 {
 struct Change
 {
-    int atSample; // applied before the first block that starts at or after this sample
+    int atSample; // applied at this sample: a block that would run past it ends there, as a host
+                  // with sample-accurate automation cuts it
     juce::String id;
     float value;
 };
@@ -28,6 +29,7 @@ struct Case
     bool mono = false;
     std::vector<std::pair<juce::String, float>> settings = {}; // before preparation
     std::vector<Change> changes = {};
+    int silentFrom = -1; // the input is silent from this sample on, so that tails ring out
 };
 
 const std::vector<Case>& cases();
@@ -37,6 +39,8 @@ juce::AudioBuffer<float> input (const Case&);
 
 // The case's output, rendered by a new processor.
 juce::AudioBuffer<float> render (const Case&);
+// The same with other block sizes (repeated to the end of the render).
+juce::AudioBuffer<float> render (const Case&, const std::vector<int>& blockSizes);
 
 // The fixture: one 24-bit FLAC file per case, scaled by a power of two so that it fits, and a list
 // of the scales.

@@ -11,42 +11,29 @@
 
 using namespace ChainTest;
 
-TEST (SignalChain, OneSampleBlocksMakeEverySampleAControlTick)
+TEST (SignalChain, ControlTicksFallOnOneGridWhateverTheBlocks)
 {
-    // Steady settings: the block length does not change the result.
-    PreparedChain whole (48000.0, 512, busyStrip);
-    PreparedChain single (48000.0, 512, busyStrip);
-    for (auto* chain : { &whole, &single })
-        chain->set ("paramOversampling", 2.0f);
-
-    const auto input = programme (2, 3000);
-    auto expected = input;
-    auto output = input;
-    whole.process (expected, 512);
-    single.process (output, 1);
-
-    for (int channel = 0; channel < 2; ++channel)
-        EXPECT_LT (maxDifference (output, expected, channel), 1.0e-6f) << channel;
-
-    // A change glides one smoother step per sample: at 48 kHz 85 steps, so 85 samples.
-    auto& strip = single.processor.strip;
+    // The grid of control ticks runs on from block to block: with one-sample blocks a change still
+    // glides one step every control interval (56 samples at 48 kHz, 85 steps), at the same
+    // samples as it would in any other blocks, and starts at the first tick after it was made.
+    PreparedChain chain (48000.0, 512, busyStrip);
+    auto& strip = chain.processor.strip;
+    ASSERT_EQ (strip.getControlInterval(), 56);
     const int steps = (int)std::floor (0.1 / 56 * 48000.0);
+
+    auto buffer = programme (2, 1000);
+    chain.process (buffer, 100, 0, 100);
     const auto start = strip.getGlidingInputGainDb (0);
     ASSERT_EQ (start, 6.0f);
-    single.set ("paramMidInGain", -12.0f);
+    chain.set ("paramMidInGain", -12.0f);
 
-    auto oneSample = programme (2, steps);
-    for (int k = 1; k <= steps; ++k)
+    for (int i = 100, ticks = 0; i < 1000; ++i)
     {
-        single.process (oneSample, 1, k - 1, k);
-        const auto value = strip.getGlidingInputGainDb (0);
-        EXPECT_NEAR (value, start + (-12.0f - start) * (float)k / (float)steps, 1.0e-4f) << k;
-        if (k < steps)
-        {
-            EXPECT_NE (value, -12.0f) << k;
-        }
+        chain.process (buffer, 1, i, i + 1);
+        ticks += i % 56 == 0 ? 1 : 0;
+        ASSERT_NEAR (strip.getGlidingInputGainDb (0), start + (-12.0f - start) * (float)ticks / (float)steps, 1.0e-4f)
+            << i;
     }
-    EXPECT_EQ (strip.getGlidingInputGainDb (0), -12.0f);
 }
 
 TEST (SignalChain, BlocksLongerThanPreparedAreProcessedInAnnouncedPortions)
@@ -233,4 +220,42 @@ TEST (SignalChain, ExtremeSettingsKeepTheOutputFinite)
             EXPECT_TRUE (allFinite (buffer)) << corner.name << " at " << rate;
         }
     }
+}
+
+TEST (SignalChain, EveryRateFrom8To384KHzGivesFiniteSensibleOutputAtEveryFactor)
+{
+    // The drive stage's emphasis shelves sit at 10.5 kHz, above half of every rate below 21 kHz:
+    // designed there they blew up (silence from the guard, or noise at full scale). White noise
+    // at -26 dBFS RMS, the left channel driven hard, the right at the minimum drive, where the
+    // stage is all but transparent.
+    const double rates[] = { 8000.0,  11025.0, 12000.0, 16000.0, 20000.0,  22050.0,  32000.0,
+                             44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0, 384000.0 };
+    constexpr int length = 8192;
+    juce::AudioBuffer<float> input (2, length);
+    juce::Random random (7);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < length; ++i)
+            input.setSample (c, i, 0.0866f * (random.nextFloat() * 2.0f - 1.0f));
+
+    for (const auto rate : rates)
+        for (int choice = 0; choice <= 4; ++choice)
+        {
+            SCOPED_TRACE (testing::Message() << rate << " Hz, " << (1 << choice) << "x");
+            PreparedChain chain (
+                rate, 512,
+                { { "paramMode", 1.0f }, { "paramMidDrive", 5.0f }, { "paramOversampling", (float)choice } });
+            auto output = input;
+            chain.process (output);
+            ASSERT_TRUE (allFinite (output));
+
+            // Levels over the second half, well past the latency.
+            const auto levelDb = [&] (int c, const juce::AudioBuffer<float>& b)
+            { return juce::Decibels::gainToDecibels (b.getRMSLevel (c, length / 2, length / 2)); };
+            const auto driven = levelDb (0, output) - levelDb (0, input);
+            const auto neutral = levelDb (1, output) - levelDb (1, input);
+            EXPECT_NEAR (neutral, 0.0f, 0.3f);
+            EXPECT_GT (driven, 0.0f);
+            EXPECT_LT (driven, 6.0f);
+            EXPECT_LT (output.getMagnitude (0, 0, length), 1.0f);
+        }
 }

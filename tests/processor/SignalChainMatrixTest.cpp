@@ -110,7 +110,7 @@ TEST (SignalChain, OppositeInputAndOutputGainsCancelOnceTheyHaveGlided)
     {
         EXPECT_LT (maxDifference (output, expected, channel, settled), 1.0e-5f) << channel;
         // Early on the gains are still moving and the drive stage between them does not commute.
-        EXPECT_GT (maxDifference (output, expected, channel, 0, neutral.samplesFor (0.05)), 1.0e-3f) << channel;
+        EXPECT_GT (maxDifference (output, expected, channel, 0, neutral.samplesFor (0.05)), 1.0e-4f) << channel;
     }
 }
 
@@ -125,7 +125,7 @@ TEST (SignalChain, SmoothedGainStepsOncePerControlIntervalAndArrivesInAbout100ms
         int controlInterval;
     };
 
-    constexpr int blockSize = 500; // no multiple of any interval: the ticks restart with every block
+    constexpr int blockSize = 500; // no multiple of any interval: the ticks run on across blocks
     constexpr float target = -12.0f;
 
     for (const auto& c : { Case{ 44100.0, 51 }, Case{ 48000.0, 56 }, Case{ 96000.0, 112 } })
@@ -151,7 +151,7 @@ TEST (SignalChain, SmoothedGainStepsOncePerControlIntervalAndArrivesInAbout100ms
 
         for (int i = 0; i < length; ++i)
         {
-            if ((i % blockSize) % c.controlInterval == 0)
+            if (i % c.controlInterval == 0)
                 ++ticks;
 
             const auto expectedDb = target * (double)juce::jmin (ticks, steps) / steps;
