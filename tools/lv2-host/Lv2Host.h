@@ -1,5 +1,7 @@
 #pragma once
 
+#include <lv2/core/lv2.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -45,6 +47,15 @@ public:
         std::string label;
     };
 
+    // A plug-in UI as lilv describes it: what a UI host (suil) needs to instantiate it.
+    struct UiDescription
+    {
+        std::string uri;
+        std::string typeUri;
+        std::string bundlePath;
+        std::string binaryPath;
+    };
+
     // Null, with a reason in error, when the plug-in cannot be found or instantiated.
     static std::unique_ptr<Lv2Host> load (const Settings& settings, std::string& error);
     ~Lv2Host();
@@ -73,6 +84,18 @@ public:
 
     // The value of the plug-in's latency output port after the last process call; 0 without one.
     float getReportedLatency() const;
+
+    // The patch:Set messages the plug-in sent on its atom outputs during the last process call:
+    // parameter URI and value, in order. The plug-in announces its own parameter changes this way.
+    const std::vector<std::pair<std::string, float>>& getParameterOutput() const;
+
+    // For a UI host: the plug-in's first UI of the given type (a ui: class URI); false without one.
+    bool findUi (const std::string& uiTypeUri, UiDescription& ui) const;
+    // The instance's LV2_Handle, which the instance-access feature hands to UIs.
+    void* getHandle() const;
+    // The host features the plug-in was instantiated with (URID map and unmap, log, options),
+    // null-terminated, for a UI of the same instance.
+    const LV2_Feature* const* getFeatures() const;
 
     // State and presets, through the LV2 state extension. None of these may run while process does.
 
