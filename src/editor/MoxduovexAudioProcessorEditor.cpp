@@ -100,6 +100,9 @@ MoxduovexAudioProcessorEditor::MoxduovexAudioProcessorEditor (MoxduovexAudioProc
     scaledContent.addChildComponent (presetSaveDialog);
     scaledContent.addChildComponent (settingsDialog);
 
+    if (processor.wrapperType == juce::AudioProcessor::wrapperType_LV2)
+        hostWindowFollower = std::make_unique<HostWindowFollower> (*this);
+
     applySettingsScale();
     enableResizing();
 
@@ -255,6 +258,9 @@ void MoxduovexAudioProcessorEditor::resized()
         currentScale = scale;
 
     scaledContent.setTransform (juce::AffineTransform::scale (currentScale));
+
+    if (hostWindowFollower != nullptr)
+        hostWindowFollower->editorResized();
 
     if (resizeReady)
     {

@@ -2,6 +2,7 @@
 
 #include "controls/SwitchButton.h"
 #include "editor/EQPanel.h"
+#include "editor/HostWindowFollower.h"
 #include "editor/Navbar.h"
 #include "look/LookAndFeelCustom.h"
 #include "look/LookAndFeelVariants.h"
@@ -113,6 +114,8 @@ public:
     juce::OwnedArray<juce::AudioProcessorValueTreeState::ButtonAttachment> buttonAttachments;
 
     SaveScaleTimer saveScaleTimer;
+    // In LV2 hosts only, where the host's window may not follow the editor by itself.
+    std::unique_ptr<HostWindowFollower> hostWindowFollower;
     float currentScale = 1.0f;
 
 private:

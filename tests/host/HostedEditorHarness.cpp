@@ -154,11 +154,18 @@ HostedEditor::HostedEditor (const Options& options)
     temporaryHome = std::make_unique<TemporaryHome> ("hosted-editor");
     home = temporaryHome->getPath();
 
+    const auto bundle = [] (const char* variable, const char* built)
+    {
+        const auto* chosen = std::getenv (variable);
+        return std::string (chosen != nullptr && *chosen != 0 ? chosen : built);
+    };
+
     std::vector<std::string> arguments = { MOXDUOVEX_EDITOR_HOST };
     if (options.format == Format::vst3)
-        arguments.insert (arguments.end(), { "--vst3", MOXDUOVEX_VST3_BUNDLE });
+        arguments.insert (arguments.end(), { "--vst3", bundle ("MOXDUOVEX_TEST_VST3_BUNDLE", MOXDUOVEX_VST3_BUNDLE) });
     else
-        arguments.insert (arguments.end(), { "--lv2", MOXDUOVEX_LV2_BUNDLE, "--uri", MOXDUOVEX_LV2_URI });
+        arguments.insert (arguments.end(), { "--lv2", bundle ("MOXDUOVEX_TEST_LV2_BUNDLE", MOXDUOVEX_LV2_BUNDLE),
+                                             "--uri", MOXDUOVEX_LV2_URI });
     if (options.editorBeforePrepare)
         arguments.push_back ("--editor-before-prepare");
 

@@ -7,7 +7,8 @@
 // HostedEditor    runs tools/editor-host (moxduovex-editor-host) on a built bundle with HOME in a
 //                 temporary folder, waits for its editor window, and collects what the host reports:
 //                 parameter changes (changesOf), the host window's sizes (hostWindowSize), values on
-//                 request (value).
+//                 request (value). MOXDUOVEX_TEST_VST3_BUNDLE and MOXDUOVEX_TEST_LV2_BUNDLE, when set,
+//                 name other bundles than the build's (an older build, to see a check fail).
 // Input           real X input through the XTest extension, in the editor's own pixels (its top-left
 //                 is 0, 0): click, doubleClick, drag (pressed, moved in steps, released), type
 //                 (lower-case letters, digits, spaces), and resizeHostWindow through the window

@@ -25,7 +25,7 @@ public:
 
     // Creates the editor; the widget to put into the host's window. Null, with a reason, on failure.
     virtual GtkWidget* createEditor (std::string& error) = 0;
-    // Whether the host's window may be resized, asked once after the editor was created.
+    // Whether the host's window may be resized, as the plug-in answered when the editor was created.
     virtual bool editorIsResizable() = 0;
     // The editor's X11 window, once it is shown; 0 before.
     virtual unsigned long getEditorWindow() = 0;

@@ -465,6 +465,8 @@ public:
             return nullptr;
         }
         view->setFrame (&frame);
+        // Asked once, as soon as the view exists, as Ardour asks it when it builds the window.
+        resizableAtCreation = view->canResize() == kResultTrue;
 
         socket = gtk_socket_new();
         g_signal_connect (socket, "realize", G_CALLBACK (onRealize), this);
@@ -474,7 +476,7 @@ public:
         return socket;
     }
 
-    bool editorIsResizable() override { return view != nullptr && view->canResize() == kResultTrue; }
+    bool editorIsResizable() override { return resizableAtCreation; }
 
     unsigned long getEditorWindow() override
     {
@@ -586,6 +588,7 @@ private:
     GtkWidget* socket = nullptr;
     bool attached = false;
     bool prepared = false;
+    bool resizableAtCreation = false;
     int requestedWidth = 1, requestedHeight = 1;
 
     std::map<std::string, Vst::ParamID> parameterIds;
