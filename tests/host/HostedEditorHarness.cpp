@@ -384,6 +384,26 @@ Size HostedEditor::getHostWindowSize() const
     return { attributes.width, attributes.height };
 }
 
+bool HostedEditor::editorHasKeyboardFocus() const
+{
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus (display, &focus, &revert);
+    for (::Window current = focus; current != 0 && current != PointerRoot;)
+    {
+        if (current == container)
+            return true;
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree (display, current, &root, &parent, &children, &count))
+            return false;
+        if (children != nullptr)
+            XFree (children);
+        current = parent == root ? 0 : parent;
+    }
+    return false;
+}
+
 Point HostedEditor::toScreen (Point editorPoint) const
 {
     int x = 0, y = 0;
@@ -394,32 +414,35 @@ Point HostedEditor::toScreen (Point editorPoint) const
 }
 
 //==============================================================================
-void HostedEditor::click (Point at)
+// Each fake event is sent at once and followed by a pause of pauseMs, as a hand would leave.
+void HostedEditor::moveTo (Point screen, int pauseMs)
 {
-    const auto screen = toScreen (at);
     XTestFakeMotionEvent (display, -1, screen.x, screen.y, CurrentTime);
     XSync (display, False);
-    pause (40);
-    XTestFakeButtonEvent (display, 1, True, CurrentTime);
+    pause (pauseMs);
+}
+
+void HostedEditor::button (bool down, int pauseMs)
+{
+    XTestFakeButtonEvent (display, 1, down ? True : False, CurrentTime);
     XSync (display, False);
-    pause (60);
-    XTestFakeButtonEvent (display, 1, False, CurrentTime);
-    XSync (display, False);
-    pause (40);
+    pause (pauseMs);
+}
+
+void HostedEditor::click (Point at)
+{
+    moveTo (toScreen (at), 40);
+    button (true, 60);
+    button (false, 40);
 }
 
 void HostedEditor::doubleClick (Point at)
 {
-    const auto screen = toScreen (at);
-    XTestFakeMotionEvent (display, -1, screen.x, screen.y, CurrentTime);
+    moveTo (toScreen (at), 0);
     for (int i = 0; i < 2; ++i)
     {
-        XTestFakeButtonEvent (display, 1, True, CurrentTime);
-        XSync (display, False);
-        pause (30);
-        XTestFakeButtonEvent (display, 1, False, CurrentTime);
-        XSync (display, False);
-        pause (60);
+        button (true, 30);
+        button (false, 60);
     }
 }
 
@@ -427,23 +450,13 @@ void HostedEditor::drag (Point from, Point to, int steps, int stepMs)
 {
     const auto start = toScreen (from);
     const auto end = toScreen (to);
-    XTestFakeMotionEvent (display, -1, start.x, start.y, CurrentTime);
-    XSync (display, False);
-    pause (40);
-    XTestFakeButtonEvent (display, 1, True, CurrentTime);
-    XSync (display, False);
+    moveTo (start, 40);
+    button (true, stepMs);
 
     for (int step = 1; step <= steps; ++step)
-    {
-        pause (stepMs);
-        XTestFakeMotionEvent (display, -1, start.x + (end.x - start.x) * step / steps,
-                              start.y + (end.y - start.y) * step / steps, CurrentTime);
-        XSync (display, False);
-    }
+        moveTo ({ start.x + (end.x - start.x) * step / steps, start.y + (end.y - start.y) * step / steps }, stepMs);
 
-    pause (stepMs);
-    XTestFakeButtonEvent (display, 1, False, CurrentTime);
-    XSync (display, False);
+    button (false, 0);
 }
 
 void HostedEditor::type (const std::string& text)

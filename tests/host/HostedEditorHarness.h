@@ -99,6 +99,10 @@ public:
     // The normalised value the host holds for the named parameter; < 0 when unknown.
     float value (const std::string& name);
 
+    // Whether the keyboard focus is in the editor's window (the window manager may hand it to the
+    // host's window for a moment around a click).
+    bool editorHasKeyboardFocus() const;
+
     // X input, in the editor's pixels.
     void click (Point at);
     void doubleClick (Point at);
@@ -116,6 +120,8 @@ public:
 
 private:
     void send (const std::string& command);
+    void moveTo (Point screen, int pauseMs);
+    void button (bool down, int pauseMs);
     void readOutput();
     Point toScreen (Point editorPoint) const;
 

@@ -56,11 +56,13 @@ editor_origin() {
         # The OpenGL context draws into a child window that covers exactly the editor.
         echo "$tree" | awk '$0 ~ / 987x526\+[-0-9]+\+[-0-9]+ / { split ($NF, p, "+"); print p[2], p[3]; exit }'
     else
-        # The editor fills the window's width inside its 1-px border and sits at its bottom.
+        # The editor fills the window's width inside its border (thicker where the window can be
+        # resized) and sits at its bottom.
         echo "$tree" | awk '/"Mox Duovex": \(/ {
             for (i = 1; i <= NF; ++i) if ($i ~ /^[0-9]+x[0-9]+\+/) size = $i
             split (size, wh, "[x+]"); split ($NF, p, "+")
-            if (wh[1] == 989) print p[2] + 1, p[3] + wh[2] - 1 - 526
+            border = (wh[1] - 987) / 2
+            if (border >= 1 && border <= 8 && border == int (border)) print p[2] + border, p[3] + wh[2] - border - 526
             exit }'
     fi
 }
