@@ -236,12 +236,17 @@ TEST_P (HostedEditorTest, TheHostWindowAndTheEditorFollowEachOtherBothWays)
     // follows both ways, and the editor keeps its size at the next click.
     const auto corner = [&] (int dx, int dy)
     {
+        // Pressed again when the press was taken by the window manager (the first input after the
+        // window was shown can be).
         const auto before = editor->getEditorSize();
-        editor->drag ({ before.width - 4, before.height - 4 }, { before.width - 4 + dx, before.height - 4 + dy }, 15,
-                      40);
-        EXPECT_TRUE (
-            waitUntil ([&] { return std::abs (editor->getEditorSize().width - (before.width + dx)) < 40; }, 3000))
-            << describe();
+        const auto moved = [&] { return std::abs (editor->getEditorSize().width - (before.width + dx)) < 40; };
+        for (int attempt = 0; attempt < 3 && !moved(); ++attempt)
+        {
+            editor->drag ({ before.width - 4, before.height - 4 }, { before.width - 4 + dx, before.height - 4 + dy },
+                          15, 40);
+            waitUntil (moved, 2000);
+        }
+        EXPECT_TRUE (moved()) << describe();
         EXPECT_TRUE (waitUntil ([&] { return hostIs (editor->getEditorSize()); }, 3000)) << describe();
         pause (500); // a click right after the window changed size can be taken for the drag's end
     };
