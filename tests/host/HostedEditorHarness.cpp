@@ -210,27 +210,7 @@ HostedEditor::HostedEditor (const Options& options)
 
     // The window manager focuses a new window a moment after showing it; input sent before that
     // would race with it.
-    waitUntil (
-        [this]
-        {
-            ::Window focus = 0;
-            int revert = 0;
-            XGetInputFocus (display, &focus, &revert);
-            for (::Window current = focus; current != 0 && current != PointerRoot;)
-            {
-                if (current == hostWindow)
-                    return true;
-                ::Window root = 0, parent = 0, *children = nullptr;
-                unsigned count = 0;
-                if (!XQueryTree (display, current, &root, &parent, &children, &count))
-                    return false;
-                if (children != nullptr)
-                    XFree (children);
-                current = parent == root ? 0 : parent;
-            }
-            return false;
-        },
-        3000);
+    waitUntil ([this] { return keyboardFocusIsWithin (hostWindow); }, 3000);
 }
 
 HostedEditor::~HostedEditor()
@@ -384,14 +364,16 @@ Size HostedEditor::getHostWindowSize() const
     return { attributes.width, attributes.height };
 }
 
-bool HostedEditor::editorHasKeyboardFocus() const
+bool HostedEditor::editorHasKeyboardFocus() const { return keyboardFocusIsWithin (container); }
+
+bool HostedEditor::keyboardFocusIsWithin (Window window) const
 {
     ::Window focus = 0;
     int revert = 0;
     XGetInputFocus (display, &focus, &revert);
     for (::Window current = focus; current != 0 && current != PointerRoot;)
     {
-        if (current == container)
+        if (current == window)
             return true;
         ::Window root = 0, parent = 0, *children = nullptr;
         unsigned count = 0;

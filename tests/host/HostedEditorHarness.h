@@ -121,6 +121,8 @@ public:
 private:
     void send (const std::string& command);
     void moveTo (Point screen, int pauseMs);
+    // Whether the X keyboard focus is window or inside it.
+    bool keyboardFocusIsWithin (Window window) const;
     void button (bool down, int pauseMs);
     void readOutput();
     Point toScreen (Point editorPoint) const;
