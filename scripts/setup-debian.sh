@@ -9,6 +9,7 @@ packages="build-essential cmake ninja-build pkg-config ccache
   libflac-dev libvorbis-dev libogg-dev libexpat1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   lilv-utils liblilv-dev lv2-dev libsndfile1-dev sox
+  libgtk2.0-dev libsuil-dev libxtst-dev
   clang libclang-rt-14-dev clang-format
   xvfb xauth openbox xdotool imagemagick x11-utils groff libtiff-tools poppler-utils
   libebur128-dev help2man dpkg-dev file"

@@ -309,12 +309,8 @@ void EQPanel::refreshBand (int band)
 //==============================================================================
 void EQPanel::actionListenerCallback (const juce::String& message)
 {
-    if (message == BroadcastMessages::sampleRateChanged)
-    {
-        for (auto* filter : filterVis.filters)
-            filter->sampleRate = processor.getDisplaySampleRate();
-    }
-    else if (message == ownEQMessage())
+    // A new rate brings new display designs as well as a new axis for them.
+    if (message == BroadcastMessages::sampleRateChanged || message == ownEQMessage())
     {
         refreshBands();
 

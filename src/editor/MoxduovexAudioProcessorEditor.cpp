@@ -23,6 +23,20 @@ void makeIconButton (juce::DrawableButton& button)
     button.setEdgeIndent (3);
     button.setColour (juce::DrawableButton::backgroundOnColourId, juce::Colours::transparentBlack);
 }
+
+// Inside a host the window manager gives the keyboard focus to the host's window at every click in
+// ours, and the click takes it back. The focus-in comes after the click has focused what was
+// clicked, and the framework then hands the focus to whatever held it before the window lost it
+// (ComponentPeer::handleFocusGain), over a text field clicked meanwhile. So only text fields hold
+// the focus: whatever held it last is the field being typed in, or nothing.
+void letOnlyTextFieldsTakeKeyboardFocus (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+    {
+        child->setWantsKeyboardFocus (dynamic_cast<juce::TextEditor*> (child) != nullptr);
+        letOnlyTextFieldsTakeKeyboardFocus (*child);
+    }
+}
 } // namespace
 
 //==============================================================================
@@ -86,10 +100,14 @@ MoxduovexAudioProcessorEditor::MoxduovexAudioProcessorEditor (MoxduovexAudioProc
     scaledContent.addChildComponent (presetSaveDialog);
     scaledContent.addChildComponent (settingsDialog);
 
-    applySettingsScale();
+    if (processor.wrapperType == juce::AudioProcessor::wrapperType_LV2)
+        hostWindowFollower = std::make_unique<HostWindowFollower> (*this);
 
-    // Resizing is enabled from the first tick, once the host has taken the first size.
-    startTimer (0);
+    applySettingsScale();
+    enableResizing();
+
+    letOnlyTextFieldsTakeKeyboardFocus (*this);
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
 }
 
 MoxduovexAudioProcessorEditor::~MoxduovexAudioProcessorEditor()
@@ -241,6 +259,9 @@ void MoxduovexAudioProcessorEditor::resized()
 
     scaledContent.setTransform (juce::AffineTransform::scale (currentScale));
 
+    if (hostWindowFollower != nullptr)
+        hostWindowFollower->editorResized();
+
     if (resizeReady)
     {
         // Each resize restarts the countdown, so a drag is written once, after it has settled.
@@ -250,10 +271,10 @@ void MoxduovexAudioProcessorEditor::resized()
     }
 }
 
-void MoxduovexAudioProcessorEditor::timerCallback()
+// Hosts ask once, right after creating the editor, whether it can be resized, and size their
+// window by the answer; so the limits are in place before the constructor returns.
+void MoxduovexAudioProcessorEditor::enableResizing()
 {
-    stopTimer();
-
     const auto ratio = (double)designWidth / designHeight;
     setResizable (true, true);
     // Also pulls a stored size from outside the limits back inside them; not saved, since

@@ -2,6 +2,7 @@
 
 #include "controls/SwitchButton.h"
 #include "editor/EQPanel.h"
+#include "editor/HostWindowFollower.h"
 #include "editor/Navbar.h"
 #include "look/LookAndFeelCustom.h"
 #include "look/LookAndFeelVariants.h"
@@ -37,8 +38,7 @@ public:
 // tab texts in step with the M-S / L-R mode and remembers the window's scale across sessions.
 class MoxduovexAudioProcessorEditor : public juce::AudioProcessorEditor,
                                       public juce::Button::Listener,
-                                      public juce::ActionListener,
-                                      public juce::Timer
+                                      public juce::ActionListener
 {
 public:
     explicit MoxduovexAudioProcessorEditor (MoxduovexAudioProcessor&);
@@ -48,7 +48,6 @@ public:
     void resized() override;
     void actionListenerCallback (const juce::String& message) override;
     void buttonClicked (juce::Button*) override;
-    void timerCallback() override;
 
     // Shows "midEQ", "sideEQ" or "compressors" and highlights its tab; any other name shows none.
     void setActivePanel (const juce::String& panelName);
@@ -58,6 +57,9 @@ public:
     void applyMode();
     // The first size, from the stored scale.
     void applySettingsScale();
+    // Resizable within 600 to 2400 pixels wide at the design's aspect ratio; a first size outside
+    // the limits is pulled inside them without being saved.
+    void enableResizing();
 
     // Whether the settings ask for OpenGL: a "useOpenGL" value that reads as the number 1.
     static bool settingsAskForOpenGL (const juce::ValueTree& settings);
@@ -112,6 +114,8 @@ public:
     juce::OwnedArray<juce::AudioProcessorValueTreeState::ButtonAttachment> buttonAttachments;
 
     SaveScaleTimer saveScaleTimer;
+    // In LV2 hosts only, where the host's window may not follow the editor by itself.
+    std::unique_ptr<HostWindowFollower> hostWindowFollower;
     float currentScale = 1.0f;
 
 private:

@@ -41,7 +41,7 @@ MoxduovexAudioProcessor::MoxduovexAudioProcessor() :
     setInitialStateProperties();
     loadSettings();
 
-    // Display coefficients are computed on the message thread when first asked for.
+    // Display coefficients are designed when the editor first asks for them.
     for (auto& outdated : bandDisplayOutdated)
         outdated.store (true);
 }

@@ -79,10 +79,11 @@ public:
     // Asks the audio thread to do the same before its next block.
     void requestSmoothingReset() noexcept;
 
-    // The band's display coefficients from its raw values. Computed at once on the message thread;
-    // elsewhere the band is marked and getBandDisplay() computes it on the message thread.
+    // Any thread: the band's values changed, so its display coefficients must be designed again.
+    // They are designed by the next getBandDisplay().
     void updateBandDisplay (int band);
-    // Message thread: the band's record with display coefficients that follow the latest values.
+    // The editor's thread: the band's record with display coefficients designed from the latest
+    // values at getDisplaySampleRate().
     const EqBandDisplay& getBandDisplay (int band);
     // The rate the response display designs and evaluates at: the prepared rate, or 44.1 kHz while
     // the processor has not been prepared yet (an editor may open before that).
@@ -131,7 +132,6 @@ public:
     // The signal chain: every stage, glide and crossfade lives in the strip; the processor turns
     // parameter values into its settings and hands it the host's blocks.
     std::atomic<double> sampleRate{ 0.0 };
-    double previousSampleRate = 0.0;
     StereoStrip strip;
     ParameterHandles handles;
 
@@ -197,7 +197,13 @@ private:
         return rawParameterValues.getUnchecked (index)->load (std::memory_order_relaxed);
     }
     void sendMessage (const char* message);
+    void designBandDisplay (int band);
 
+    // Set by whoever changes a band, cleared by the reader that designs it. The reader is the
+    // editor, on whichever thread the host runs it: the plug-in wrappers move the framework's
+    // message thread (from a thread of their own to the host's GUI thread once an editor is
+    // attached), so the writers cannot tell the reader's thread and never design the band
+    // themselves.
     std::array<std::atomic<bool>, EqBands::numBands> bandDisplayOutdated{};
     std::atomic<juce::int64> mutedBlocks{ 0 };
 

@@ -19,15 +19,20 @@ float frequencyOf (float position) { return (float)FrequencyAxis::positionToFreq
 
 void MoxduovexAudioProcessor::updateBandDisplay (int band)
 {
-    // The display is only ever read on the message thread, so it is only ever written there.
-    if (!broadcastRelay.isMessageThread())
-    {
-        bandDisplayOutdated[(size_t)band].store (true, std::memory_order_release);
-        return;
-    }
+    bandDisplayOutdated[(size_t)band].store (true, std::memory_order_release);
+}
 
-    bandDisplayOutdated[(size_t)band].store (false, std::memory_order_relaxed);
+const EqBandDisplay& MoxduovexAudioProcessor::getBandDisplay (int band)
+{
+    // Cleared before the values are read: a change that lands meanwhile marks the band again.
+    if (bandDisplayOutdated[(size_t)band].exchange (false, std::memory_order_acq_rel))
+        designBandDisplay (band);
 
+    return eqBandDisplays[(size_t)band];
+}
+
+void MoxduovexAudioProcessor::designBandDisplay (int band)
+{
     using namespace ParameterIds;
     const auto coefficients = EqBandDesign::makeCoefficients (
         (int)raw (bandIndex (band, bandType)), frequencyOf (raw (bandIndex (band, bandFreq))),
@@ -35,12 +40,4 @@ void MoxduovexAudioProcessor::updateBandDisplay (int band)
 
     const auto values = EqBandDesign::toDisplayCoefficients (coefficients);
     eqBandDisplays[(size_t)band].coefficients.assign (values.begin(), values.end());
-}
-
-const EqBandDisplay& MoxduovexAudioProcessor::getBandDisplay (int band)
-{
-    if (bandDisplayOutdated[(size_t)band].load (std::memory_order_acquire))
-        updateBandDisplay (band);
-
-    return eqBandDisplays[(size_t)band];
 }

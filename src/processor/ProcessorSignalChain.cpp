@@ -7,6 +7,7 @@
 void MoxduovexAudioProcessor::prepareToPlay (double newSampleRate, int maximumExpectedSamplesPerBlock)
 {
     const auto maximumBlock = juce::jmax (1, maximumExpectedSamplesPerBlock);
+    const auto previousDisplayRate = getDisplaySampleRate();
     sampleRate.store (newSampleRate);
 
     // The strip starts at the latest values, every glide and crossfade at its target.
@@ -17,16 +18,15 @@ void MoxduovexAudioProcessor::prepareToPlay (double newSampleRate, int maximumEx
     setLatencySamples (latencyForFactor (factor));
     goniometerStore.prepare (maximumBlock);
 
-    // The display designs follow the rate too; on the first preparation as well, since no band
-    // would otherwise have display coefficients at this rate until its parameters moved.
-    if (previousSampleRate != newSampleRate)
+    // The display designs follow the rate. Hosts may open the editor before they prepare, and it
+    // then draws at the display's stand-in rate: a first preparation at another rate is a change.
+    if (getDisplaySampleRate() != previousDisplayRate)
+    {
         for (int band = 0; band < EqBands::numBands; ++band)
             updateBandDisplay (band);
 
-    if (previousSampleRate > 0.0 && previousSampleRate != newSampleRate)
         sendMessage (BroadcastMessages::sampleRateChanged);
-
-    previousSampleRate = newSampleRate;
+    }
 
     // Both told first, so their waits for the exit overlap instead of adding up.
     midAnalyser.signalThreadShouldExit();

@@ -305,6 +305,26 @@ TEST_F (EQPanelTest, DisplayFollowsTheParametersAndBypassedBandsLeaveTheTotal)
     EXPECT_NEAR (side().filterVis.getTotalResponseDb (5000.0f), -6.0, 0.05);
 }
 
+TEST_F (EQPanelTest, AnEditorOpenedBeforeTheHostPreparesRedrawsAtThePreparedRate)
+{
+    // Hosts may open the editor before the first preparation; the display then draws at its
+    // stand-in rate and must take up the rate the host brings.
+    setFromHost (bandID ("Mid", 4, gainField), 6.0f);
+    settle();
+    auto& vis = midDisplay();
+    ASSERT_EQ (vis.filters[3]->sampleRate, 44100.0);
+
+    processor->prepareToPlay (96000.0, 512);
+    settle();
+
+    const auto& record = processor->getBandDisplay (3);
+    const auto& filter = *vis.filters[3];
+    EXPECT_EQ (filter.sampleRate, 96000.0);
+    EXPECT_EQ ((std::vector<double>{ filter.b0, filter.b1, filter.b2, filter.a1, filter.a2 }), record.coefficients);
+    // A high shelf at 12 kHz reaches its full +6 dB well above it at 96 kHz.
+    EXPECT_NEAR (vis.getBandResponseDb (3, 19000.0f), 6.0, 0.3);
+}
+
 TEST_F (EQPanelTest, GhostAndSpectrumFollowTheirSwitches)
 {
     for (const auto on : { false, true })

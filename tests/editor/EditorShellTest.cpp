@@ -65,8 +65,10 @@ TEST_F (EditorShell, LaysOutTheDesignSpaceScaledByOneTransform)
         EXPECT_EQ (e.getWidth(), (int)(987 * scale));
         EXPECT_EQ (e.getHeight(), (int)(526 * scale));
         EXPECT_EQ (e.currentScale, scale);
-        ASSERT_EQ (e.getNumChildComponents(), 1);
+        // The content, and the resizer corner the framework adds over it.
+        ASSERT_EQ (e.getNumChildComponents(), 2);
         EXPECT_EQ (e.getChildComponent (0), &e.scaledContent);
+        EXPECT_NE (dynamic_cast<juce::ResizableCornerComponent*> (e.getChildComponent (1)), nullptr);
         EXPECT_EQ (e.scaledContent.getBounds(), juce::Rectangle<int> (0, 0, 987, 526));
 
         const std::pair<juce::Component*, juce::Rectangle<int>> layout[] = {
@@ -109,23 +111,23 @@ TEST_F (EditorShell, LaysOutTheDesignSpaceScaledByOneTransform)
     }
 }
 
-TEST_F (EditorShell, BecomesResizableWithinLimitsOnItsFirstTick)
+TEST_F (EditorShell, IsResizableWithinLimitsAsSoonAsItIsBuilt)
 {
     const struct
     {
         juce::var storedScale;
-        juce::Rectangle<int> opened, afterFirstTick;
+        juce::Rectangle<int> opened;
     } cases[] = {
-        { {}, { 987, 526 }, { 987, 526 } },
-        { 1.5, { 1480, 789 }, { 1480, 789 } },
-        // Too small: opened as stored, then pulled up to the minimum.
-        { 0.5, { 493, 263 }, { 600, 319 } },
+        { {}, { 987, 526 } },
+        { 1.5, { 1480, 789 } },
+        // Too small: pulled up to the minimum.
+        { 0.5, { 600, 319 } },
         // Damaged values open at the design size; huge ones at the largest.
-        { 0.0, { 987, 526 }, { 987, 526 } },
-        { -1.0, { 987, 526 }, { 987, 526 } },
-        { "", { 987, 526 }, { 987, 526 } },
-        { "abc", { 987, 526 }, { 987, 526 } },
-        { 1.0e12, { 2400, 1279 }, { 2400, 1279 } },
+        { 0.0, { 987, 526 } },
+        { -1.0, { 987, 526 } },
+        { "", { 987, 526 } },
+        { "abc", { 987, 526 } },
+        { 1.0e12, { 2400, 1279 } },
     };
 
     for (const auto& c : cases)
@@ -135,16 +137,11 @@ TEST_F (EditorShell, BecomesResizableWithinLimitsOnItsFirstTick)
         if (!c.storedScale.isVoid())
             setSetting (SettingsFile::scale, c.storedScale);
 
+        // Hosts ask right after creating the editor whether they may resize it.
         auto& e = openEditor();
-        EXPECT_EQ (e.getBounds(), c.opened);
-        EXPECT_FALSE (e.isResizable());
-        EXPECT_TRUE (e.isTimerRunning());
-
-        e.timerCallback();
-        EXPECT_FALSE (e.isTimerRunning());
         EXPECT_TRUE (e.isResizable());
-        EXPECT_EQ (e.getBounds(), c.afterFirstTick);
-        EXPECT_FLOAT_EQ (e.currentScale, (float)c.afterFirstTick.getWidth() / 987.0f);
+        EXPECT_EQ (e.getBounds(), c.opened);
+        EXPECT_FLOAT_EQ (e.currentScale, (float)c.opened.getWidth() / 987.0f);
 
         auto* constrainer = e.getConstrainer();
         ASSERT_NE (constrainer, nullptr);
@@ -154,7 +151,7 @@ TEST_F (EditorShell, BecomesResizableWithinLimitsOnItsFirstTick)
         EXPECT_EQ (constrainer->getMaximumHeight(), 1279);
         EXPECT_DOUBLE_EQ (constrainer->getFixedAspectRatio(), 987.0 / 526.0);
 
-        // The correction of the first tick is not saved; only a later resize is.
+        // The correction into the limits is not saved; only a later resize is.
         EXPECT_FALSE (e.saveScaleTimer.isTimerRunning());
         e.setSize (1200, 640);
         EXPECT_TRUE (e.saveScaleTimer.isTimerRunning());
@@ -167,7 +164,6 @@ TEST_F (EditorShell, BecomesResizableWithinLimitsOnItsFirstTick)
 TEST_F (EditorShell, SavesTheScaleOnceASecondAfterResizingStops)
 {
     auto& e = openEditor();
-    e.timerCallback();
 
     // A drag: a resize every 50 ms for a quarter of a second.
     for (int width = 1000; width <= 1200; width += 50)

@@ -267,11 +267,41 @@ TEST (ParameterRouting, ChangesFromOtherThreadsReachTheMessageThread)
     EXPECT_EQ (messages, juce::StringArray ("MidEQParameterChanged", "ModeChanged", "SideCompressorParameterChanged"));
 }
 
-TEST (ParameterRouting, SampleRateChangedOnlyWhenALaterPreparationBringsANewRate)
+TEST (ParameterRouting, DisplayDesignsAreReadyOnWhicheverThreadTheEditorRuns)
 {
-    MoxduovexAudioProcessor processor;
-    BroadcastRecorder recorder (processor);
+    // Plug-in wrappers build the processor while their own thread is the framework's message thread
+    // and hand that role to the host's GUI thread when the editor is attached; the editor may also
+    // read before the processor has learnt the change. Whatever thread reads, and whichever thread
+    // changed the band, the design is the one of the current values.
+    PreparedChain chain;
+    PreparedChain reference;
+    reference.set ("paramMidEQBand2Gain", 6.0f);
+    const auto expected = reference.processor.getBandDisplay (1).coefficients;
+    const auto flat = PreparedChain().processor.getBandDisplay (1).coefficients;
+    ASSERT_NE (expected, flat);
 
+    const auto readOnAnotherThread = [&] (int band)
+    {
+        std::vector<double> result;
+        std::thread editorThread ([&] { result = chain.processor.getBandDisplay (band).coefficients; });
+        editorThread.join();
+        return result;
+    };
+
+    EXPECT_EQ (readOnAnotherThread (1), flat) << "first read, before any change";
+
+    chain.set ("paramMidEQBand2Gain", 6.0f);
+    EXPECT_EQ (readOnAnotherThread (1), expected) << "changed on the message thread";
+
+    chain.set ("paramMidEQBand2Gain", 0.0f);
+    std::thread host ([&] { chain.set ("paramMidEQBand2Gain", 6.0f); });
+    host.join();
+    EXPECT_EQ (readOnAnotherThread (1), expected) << "changed and read off the message thread";
+    EXPECT_EQ (chain.processor.getBandDisplay (1).coefficients, expected) << "read on the message thread";
+}
+
+TEST (ParameterRouting, SampleRateChangedWhenThePreparedRateChangesWhatTheDisplayDrawsAt)
+{
     struct Preparation
     {
         double rate;
@@ -279,27 +309,36 @@ TEST (ParameterRouting, SampleRateChangedOnlyWhenALaterPreparationBringsANewRate
         int messages;
     };
 
-    const Preparation preparations[] = {
-        { 44100.0, 512, 0 }, // the first preparation is no change
-        { 44100.0, 512, 0 }, { 48000.0, 512, 1 }, { 48000.0, 128, 0 }, { 44100.0, 256, 1 },
+    // Before any preparation the display draws at 44.1 kHz, so a first preparation at that rate is
+    // no change and one at another rate is.
+    const std::vector<std::vector<Preparation>> sequences = {
+        { { 44100.0, 512, 0 }, { 44100.0, 512, 0 }, { 48000.0, 512, 1 }, { 48000.0, 128, 0 }, { 44100.0, 256, 1 } },
+        { { 96000.0, 512, 1 }, { 96000.0, 64, 0 } },
     };
 
-    for (const auto& p : preparations)
+    for (const auto& sequence : sequences)
     {
-        processor.prepareToPlay (p.rate, p.blockSize);
-        const auto messages = recorder.take (10);
-        EXPECT_EQ (messages.size(), p.messages) << p.rate << " " << p.blockSize;
-        if (p.messages > 0)
-        {
-            EXPECT_EQ (messages[0], "SampleRateChanged");
-        }
-    }
+        MoxduovexAudioProcessor processor;
+        BroadcastRecorder recorder (processor);
 
-    // The display designs follow the new rate.
-    const auto& band = processor.getBandDisplay (2);
-    const auto expected = juce::IIRCoefficients::makePeakFilter (
-        44100.0, (float)FrequencyAxis::positionToFrequency (rawValue (processor, "paramMidEQBand3Freq")), 0.8f, 1.0f);
-    EXPECT_LT (largestDifference (band.coefficients, expected), 1.0e-7);
+        for (const auto& p : sequence)
+        {
+            processor.prepareToPlay (p.rate, p.blockSize);
+            const auto messages = recorder.take (10);
+            EXPECT_EQ (messages.size(), p.messages) << p.rate << " " << p.blockSize;
+            if (p.messages > 0)
+            {
+                EXPECT_EQ (messages[0], "SampleRateChanged");
+            }
+        }
+
+        // The display designs follow the last rate.
+        const auto rate = sequence.back().rate;
+        const auto& band = processor.getBandDisplay (2);
+        const auto expected = juce::IIRCoefficients::makePeakFilter (
+            rate, (float)FrequencyAxis::positionToFrequency (rawValue (processor, "paramMidEQBand3Freq")), 0.8f, 1.0f);
+        EXPECT_LT (largestDifference (band.coefficients, expected), 1.0e-7) << rate;
+    }
 }
 
 //==============================================================================

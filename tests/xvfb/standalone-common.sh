@@ -39,9 +39,12 @@ cleanup_work_folder() {
 # editor fills the window's width inside its 1-px border and sits at its bottom. Nothing while the
 # window is not there yet.
 software_editor_origin() {
+    # The editor fills the window's width inside its border (thicker where the window can be
+    # resized) and sits at its bottom.
     xwininfo -root -tree | awk '/"Mox Duovex": \(/ {
         for (i = 1; i <= NF; ++i) if ($i ~ /^[0-9]+x[0-9]+\+/) size = $i
         split (size, wh, "[x+]"); split ($NF, p, "+")
-        if (wh[1] == 989) print p[2] + 1, p[3] + wh[2] - 1 - 526
+        border = (wh[1] - 987) / 2
+        if (border >= 1 && border <= 8 && border == int (border)) print p[2] + border, p[3] + wh[2] - border - 526
         exit }'
 }

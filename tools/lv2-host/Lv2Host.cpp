@@ -165,6 +165,7 @@ struct Lv2Host::Impl
     std::vector<uint32_t> audioInputPorts, audioOutputPorts;
     std::vector<Parameter> parameters;
     std::vector<std::pair<LV2_URID, float>> pendingParameterChanges;
+    std::vector<std::pair<std::string, float>> parameterOutput;
     std::vector<float> silence, discard;
     int latencyPort = -1;
 
@@ -183,7 +184,8 @@ struct Lv2Host::Impl
     std::vector<const LV2_Feature*> features;
 
     LV2_Atom_Forge forge{};
-    LV2_URID patchSet = 0, patchProperty = 0, patchValue = 0, atomChunk = 0, atomSequence = 0;
+    LV2_URID patchSet = 0, patchProperty = 0, patchValue = 0, atomChunk = 0, atomSequence = 0, atomObject = 0,
+             atomFloat = 0, atomUrid = 0;
 
     ~Impl()
     {
@@ -358,6 +360,9 @@ struct Lv2Host::Impl
         patchValue = map.map (map.handle, LV2_PATCH__value);
         atomChunk = map.map (map.handle, LV2_ATOM__Chunk);
         atomSequence = map.map (map.handle, LV2_ATOM__Sequence);
+        atomObject = map.map (map.handle, LV2_ATOM__Object);
+        atomFloat = map.map (map.handle, LV2_ATOM__Float);
+        atomUrid = map.map (map.handle, LV2_ATOM__URID);
         return true;
     }
 
@@ -455,6 +460,42 @@ struct Lv2Host::Impl
             delivered = delivered || port.kind == PortKind::atomIn;
         if (delivered)
             pendingParameterChanges.clear();
+    }
+
+    // parameterOutput keeps its storage from call to call.
+    void readParameterOutput()
+    {
+        parameterOutput.clear();
+
+        for (const auto& port : ports)
+        {
+            if (port.kind != PortKind::atomOut)
+                continue;
+
+            const auto* sequence = reinterpret_cast<const LV2_Atom_Sequence*> (port.atomBuffer.data());
+            if (sequence->atom.type != atomSequence)
+                continue;
+
+            LV2_ATOM_SEQUENCE_FOREACH (sequence, event)
+            {
+                if (event->body.type != atomObject)
+                    continue;
+
+                const auto* object = reinterpret_cast<const LV2_Atom_Object*> (&event->body);
+                if (object->body.otype != patchSet)
+                    continue;
+
+                const LV2_Atom* property = nullptr;
+                const LV2_Atom* value = nullptr;
+                lv2_atom_object_get (object, patchProperty, &property, patchValue, &value, 0);
+
+                if (property == nullptr || value == nullptr || property->type != atomUrid || value->type != atomFloat)
+                    continue;
+
+                if (const auto* uri = uridMap().unmap (reinterpret_cast<const LV2_Atom_URID*> (property)->body))
+                    parameterOutput.emplace_back (uri, reinterpret_cast<const LV2_Atom_Float*> (value)->body);
+            }
+        }
     }
 };
 
@@ -609,7 +650,40 @@ void Lv2Host::process (const float* const* inputs, float* const* outputs, int nu
 
     i.prepareAtomPorts();
     lilv_instance_run (i.instance, (uint32_t)numSamples);
+    i.readParameterOutput();
 }
+
+const std::vector<std::pair<std::string, float>>& Lv2Host::getParameterOutput() const { return impl->parameterOutput; }
+
+bool Lv2Host::findUi (const std::string& uiTypeUri, UiDescription& ui) const
+{
+    auto* world = impl->world;
+    Node type (lilv_new_uri (world, uiTypeUri.c_str()));
+    LilvUIs* uis = lilv_plugin_get_uis (impl->plugin);
+    bool found = false;
+
+    LILV_FOREACH (uis, i, uis)
+    {
+        const LilvUI* candidate = lilv_uis_get (uis, i);
+        if (!lilv_ui_is_a (candidate, type))
+            continue;
+
+        char* bundle = lilv_file_uri_parse (lilv_node_as_uri (lilv_ui_get_bundle_uri (candidate)), nullptr);
+        char* binary = lilv_file_uri_parse (lilv_node_as_uri (lilv_ui_get_binary_uri (candidate)), nullptr);
+        ui = { lilv_node_as_uri (lilv_ui_get_uri (candidate)), uiTypeUri, bundle != nullptr ? bundle : "",
+               binary != nullptr ? binary : "" };
+        lilv_free (bundle);
+        lilv_free (binary);
+        found = true;
+        break;
+    }
+
+    lilv_uis_free (uis);
+    return found;
+}
+
+void* Lv2Host::getHandle() const { return lilv_instance_get_handle (impl->instance); }
+
 
 float Lv2Host::getReportedLatency() const
 {

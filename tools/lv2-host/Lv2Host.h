@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdint>
-
 #include <lv2/core/lv2.h>
+
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,6 +55,15 @@ public:
         std::string label;
     };
 
+    // A plug-in UI as lilv describes it: what a UI host (suil) needs to instantiate it.
+    struct UiDescription
+    {
+        std::string uri;
+        std::string typeUri;
+        std::string bundlePath;
+        std::string binaryPath;
+    };
+
     // Null, with a reason in error, when the plug-in cannot be found or instantiated.
     static std::unique_ptr<Lv2Host> load (const Settings& settings, std::string& error);
     ~Lv2Host();
@@ -90,6 +99,15 @@ public:
     // How many parameter messages (patch:Set) the plug-in wrote to its atom outputs in the last
     // process call.
     int countOutputParameterMessages() const;
+
+    // The patch:Set messages the plug-in sent on its atom outputs during the last process call:
+    // parameter URI and value, in order. The plug-in announces its own parameter changes this way.
+    const std::vector<std::pair<std::string, float>>& getParameterOutput() const;
+
+    // For a UI host: the plug-in's first UI of the given type (a ui: class URI); false without one.
+    bool findUi (const std::string& uiTypeUri, UiDescription& ui) const;
+    // The instance's LV2_Handle, which the instance-access feature hands to UIs.
+    void* getHandle() const;
 
     // State and presets, through the LV2 state extension. None of these may run while process does.
 

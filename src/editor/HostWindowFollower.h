@@ -1,0 +1,37 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// Brings the host's window to the editor's size where the host leaves it elsewhere. LV2 hosts built
+// on GTK 2 and suil (Ardour among them) take the editor's size requests as a size request of their
+// container: their window grows to fit a larger editor but keeps its size when the editor gets
+// smaller, and the container then forces its old size back onto the editor. So when the editor
+// takes a size of its own (its corner, "Reset GUI scaling"), the host's top-level window is
+// resized by the difference between the editor and the window it is embedded in, as a user would
+// resize it, and the host lays its window out again around the editor. A size that comes from the
+// host (the window the editor lives in has it already) is left alone. Linux (X11) only; elsewhere
+// nothing.
+class HostWindowFollower : private juce::Timer
+{
+public:
+    explicit HostWindowFollower (juce::Component& editorToFollow);
+    ~HostWindowFollower() override;
+
+    // Message thread: the editor has a new size.
+    void editorResized();
+
+    // The host first takes in the editor's size request (GTK lays out and sets its window's
+    // smallest size in its idle time); a resize of its window before that would be held to the
+    // old smallest size by the window manager.
+    static constexpr int settleMs = 150;
+
+private:
+    void timerCallback() override;
+
+    juce::Component& editor;
+    void* display = nullptr;
+    // The editor's own size, in the window system's pixels, that the host's window is to take.
+    juce::Rectangle<int> target;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HostWindowFollower)
+};
