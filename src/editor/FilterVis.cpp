@@ -96,6 +96,7 @@ void FilterVis::Dot::mouseDoubleClick (const juce::MouseEvent&)
 
 void FilterVis::Dot::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
 {
+    const EditHistory::WheelInput wheelInput;
     const auto q = juce::jlimit (0.0f, 1.0f, display.filters[band]->qNormalised + wheel.deltaY);
     display.notifyListeners ([this, q, &wheel] (Listener& l) { l.qChanged (band, q, wheel.deltaY); });
 }

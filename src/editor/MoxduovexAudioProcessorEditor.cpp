@@ -66,6 +66,9 @@ MoxduovexAudioProcessorEditor::MoxduovexAudioProcessorEditor (MoxduovexAudioProc
 
     processor.addActionListener (this);
 
+    // A click anywhere in the editor gives it the keyboard focus, for undo and redo.
+    setWantsKeyboardFocus (true);
+
     scaledContent.setBounds (0, 0, designWidth, designHeight);
     addAndMakeVisible (scaledContent);
 
@@ -350,6 +353,8 @@ void MoxduovexAudioProcessorEditor::actionListenerCallback (const juce::String& 
     else if (message == BroadcastMessages::modeChanged)
         applyMode();
 }
+
+bool MoxduovexAudioProcessorEditor::keyPressed (const juce::KeyPress& key) { return navbar.handleEditKey (key); }
 
 void MoxduovexAudioProcessorEditor::buttonClicked (juce::Button* button)
 {

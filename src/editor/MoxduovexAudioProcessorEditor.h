@@ -2,6 +2,7 @@
 
 #include "controls/SwitchButton.h"
 #include "editor/EQPanel.h"
+#include "editor/GestureRecorder.h"
 #include "editor/Navbar.h"
 #include "look/LookAndFeelCustom.h"
 #include "look/LookAndFeelVariants.h"
@@ -49,6 +50,8 @@ public:
     void actionListenerCallback (const juce::String& message) override;
     void buttonClicked (juce::Button*) override;
     void timerCallback() override;
+    // Undo and redo from the keyboard while the editor has the focus (see Navbar::handleEditKey).
+    bool keyPressed (const juce::KeyPress& key) override;
 
     // Shows "midEQ", "sideEQ" or "compressors" and highlights its tab; any other name shows none.
     void setActivePanel (const juce::String& panelName);
@@ -87,8 +90,13 @@ public:
     const int designHeight = 526;
     bool resizeReady = false;
 
+    // Before every control, so it hears their first gesture.
+    GestureRecorder gestureRecorder{ processor };
+
     juce::Component scaledContent;
     juce::OpenGLContext openGLContext;
+    // Inside the scaled content, so tips scale with the editor and never leave the window.
+    juce::TooltipWindow tooltipWindow{ &scaledContent };
 
     Navbar navbar;
     PresetBrowser presetBrowser;

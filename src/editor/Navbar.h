@@ -1,5 +1,8 @@
 #pragma once
 
+#include "controls/SwitchButton.h"
+#include "processor/EditHistory.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -9,10 +12,14 @@
 class MoxduovexAudioProcessor;
 
 // The bar across the top of the editor: the maker's logo with its menu (user guide, reset of the
-// window scale, web site), the global bypass, and the buttons that open the preset save dialog,
-// rescan the presets and open the settings dialog. The preset name strip that lies over it belongs
-// to the editor.
-class Navbar : public juce::Component, public juce::Button::Listener
+// window scale, web site), undo and redo, the global bypass, the buttons that open the preset save
+// dialog, rescan the presets and open the settings dialog, and the A/B compare: a switch between
+// the two settings slots and a button that copies the active slot to the other. The preset name
+// strip that lies over it belongs to the editor.
+class Navbar : public juce::Component,
+               public juce::Button::Listener,
+               public juce::ActionListener,
+               private EditHistory::Listener
 {
 public:
     explicit Navbar (MoxduovexAudioProcessor& processorToUse);
@@ -21,6 +28,15 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     void buttonClicked (juce::Button* button) override;
+    void actionListenerCallback (const juce::String& message) override;
+
+    // Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y redo (Cmd on macOS); true for those keys. The editor
+    // hands on the keys pressed while it has the keyboard focus.
+    bool handleEditKey (const juce::KeyPress& key);
+
+    // Undo and redo enabled when there is something to take back or do again, their tooltips
+    // naming it; the A/B switch and labels showing the active slot.
+    void refreshEditControls();
 
     enum LogoMenuItem
     {
@@ -48,6 +64,8 @@ public:
 
 private:
     void showLogoMenu();
+    void editHistoryChanged() override { refreshEditControls(); }
+    void createSlotSwitch();
 
     MoxduovexAudioProcessor& processor;
     juce::OwnedArray<juce::AudioProcessorValueTreeState::ButtonAttachment> buttonAttachments;
@@ -62,6 +80,12 @@ private:
     std::unique_ptr<juce::Drawable> saveIconLight, saveIconGrey;
     std::unique_ptr<juce::DrawableButton> refreshButton;
     std::unique_ptr<juce::Drawable> refreshIconLight, refreshIconGrey;
+    std::unique_ptr<juce::DrawableButton> undoButton, redoButton;
+    std::unique_ptr<juce::Drawable> undoIconLight, undoIconGrey, redoIconLight, redoIconGrey;
+    std::unique_ptr<SwitchButton> slotSwitch;
+    std::unique_ptr<juce::Label> slotLabelA, slotLabelB;
+    std::unique_ptr<juce::DrawableButton> copySlotButton;
+    std::unique_ptr<juce::Drawable> copyIconLight, copyIconGrey;
 
     juce::PopupMenu logoMenu;
     bool menuShowing = false;

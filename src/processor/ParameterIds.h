@@ -31,6 +31,19 @@ inline constexpr const char* ghostCurves = "paramGhostCurves";
 inline constexpr const char* spectrumAnalysers = "paramSpectrumAnalysers";
 inline constexpr const char* mode = "paramMode";
 
+// Working settings rather than sound: presets and the A/B slots neither hold nor change them.
+inline constexpr const char* workingSettings[] = { bypassGlobal, oversampling, offlineQuality, ghostCurves,
+                                                   spectrumAnalysers };
+
+inline bool isWorkingSetting (const juce::String& id)
+{
+    for (auto* setting : workingSettings)
+        if (id == setting)
+            return true;
+
+    return false;
+}
+
 inline constexpr const char* prefix = "param";
 inline constexpr const char* midEQPrefix = "paramMidEQ";
 inline constexpr const char* sideEQPrefix = "paramSideEQ";

@@ -16,21 +16,6 @@ const juce::Identifier paramTag{ "PARAM" };
 const juce::Identifier idAttribute{ "id" };
 const juce::Identifier valueAttribute{ "value" };
 
-// Working settings rather than sound: presets neither store nor change them.
-const char* const parametersLeftOutOfPresets[] = { ParameterIds::bypassGlobal, ParameterIds::oversampling,
-                                                   ParameterIds::offlineQuality, ParameterIds::ghostCurves,
-                                                   ParameterIds::spectrumAnalysers };
-
-// The framework binds a parameter to any child carrying its id, whatever the child's tag.
-juce::XmlElement* findParam (juce::XmlElement& root, const juce::String& id)
-{
-    for (auto* child : root.getChildIterator())
-        if (child->getStringAttribute (idAttribute) == id)
-            return child;
-
-    return nullptr;
-}
-
 // Chunks and presets are ours whatever the letter case of their root tag (the framework's
 // hasTagName compares the same way but objects to it in debug builds).
 bool isOurStateTag (const juce::XmlElement& xml)
@@ -52,7 +37,10 @@ juce::ValueTree paramChild (const juce::String& id, float value)
 void MoxduovexAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     if (auto xml = parameters.copyState().createXml())
+    {
+        xml->addChildElement (settingsSlots.toTree().createXml().release());
         copyXmlToBinary (*xml, destData);
+    }
 }
 
 void MoxduovexAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -62,8 +50,13 @@ void MoxduovexAudioProcessor::setStateInformation (const void* data, int sizeInB
         if (isOurStateTag (*xml))
         {
             auto incoming = juce::ValueTree::fromXml (*xml);
+            const auto slots = takeSettingsSlots (incoming);
             completeIncomingState (incoming);
             parameters.replaceState (incoming);
+            restoreSettingsSlots (slots);
+
+            // What the editor could undo was done to the state this one replaces.
+            editHistory.requestClear();
         }
     }
 
@@ -98,6 +91,114 @@ void MoxduovexAudioProcessor::completeIncomingState (juce::ValueTree& incoming) 
 }
 
 //==============================================================================
+// The A/B slots travel in the host's state as one child of the root, which the parameter tree
+// itself never holds: taken out before the tree is replaced.
+juce::ValueTree MoxduovexAudioProcessor::takeSettingsSlots (juce::ValueTree& incoming)
+{
+    juce::ValueTree slots;
+
+    for (auto child = incoming.getChildWithName (SettingsSlots::treeType); child.isValid();
+         child = incoming.getChildWithName (SettingsSlots::treeType))
+    {
+        if (!slots.isValid())
+            slots = child;
+
+        incoming.removeChild (child, nullptr);
+    }
+
+    return slots;
+}
+
+void MoxduovexAudioProcessor::restoreSettingsSlots (const juce::ValueTree& slots)
+{
+    const auto other = SettingsSlots::otherIn (slots);
+
+    // A state saved before there were slots: both hold its settings.
+    if (!other.isValid())
+    {
+        settingsSlots.set (SettingsSlots::slotA, captureSlot());
+        return;
+    }
+
+    settingsSlots.set (SettingsSlots::activeIn (slots), cleanSettings (other));
+}
+
+juce::ValueTree MoxduovexAudioProcessor::captureSlot() { return cleanSettings (captureSettings()); }
+
+// What a slot holds, whatever it was made from: every parameter of the sound once, with a finite
+// value in its range, the default where there was none (a state saved before a parameter existed),
+// and the name and path of its preset.
+juce::ValueTree MoxduovexAudioProcessor::cleanSettings (const juce::ValueTree& stored) const
+{
+    using namespace StateProperties;
+    juce::ValueTree settings (stateType);
+
+    for (auto property : { presetName, presetPath })
+        if (stored.hasProperty (property))
+            settings.setProperty (property, stored[property].toString(), nullptr);
+
+    for (auto* parameter : getParameters())
+    {
+        const auto* ranged = static_cast<const juce::RangedAudioParameter*> (parameter);
+        const auto id = ranged->getParameterID();
+
+        if (ParameterIds::isWorkingSetting (id))
+            continue;
+
+        auto value = ranged->convertFrom0to1 (ranged->getDefaultValue());
+        const auto child = stored.getChildWithProperty (idAttribute, id);
+
+        if (child.hasProperty (valueAttribute))
+        {
+            const auto storedValue = (float)(double)child.getProperty (valueAttribute);
+
+            if (std::isfinite (storedValue))
+                value = ranged->getNormalisableRange().snapToLegalValue (storedValue);
+        }
+
+        settings.appendChild (paramChild (id, value), nullptr);
+    }
+
+    return settings;
+}
+
+// A preset holds the sound: the state without the editor's panel and link and without the working
+// settings. The A/B slots hold the same, with the path of the preset it came from.
+juce::ValueTree MoxduovexAudioProcessor::captureSettings()
+{
+    using namespace StateProperties;
+
+    // The tree only catches up with the parameters on the framework's timer, which slows down to
+    // twice a second when nothing moves; a knob turned just before must still be caught.
+    auto settings = parameters.copyState();
+    settings.removeProperty (activePanel, nullptr);
+    settings.removeProperty (knobsLinked, nullptr);
+
+    for (auto id : ParameterIds::workingSettings)
+        for (auto excluded = settings.getChildWithProperty (idAttribute, id); excluded.isValid();
+             excluded = settings.getChildWithProperty (idAttribute, id))
+            settings.removeChild (excluded, nullptr);
+
+    return settings;
+}
+
+// Replaces the sound with one a preset or an A/B slot holds, gliding there. The editor's panel and
+// link and the working settings stay as they are.
+void MoxduovexAudioProcessor::applySettings (juce::ValueTree incoming)
+{
+    using namespace StateProperties;
+    const auto& state = parameters.state;
+    incoming.setProperty (activePanel, state.getProperty (activePanel).toString(), nullptr);
+    incoming.setProperty (knobsLinked, state.getProperty (knobsLinked).toString(), nullptr);
+
+    for (auto id : ParameterIds::workingSettings)
+        if (!incoming.getChildWithProperty (idAttribute, id).isValid())
+            incoming.appendChild (paramChild (id, rawParameterValues[parameterIds.indexOf (id)]->load()), nullptr);
+
+    completeIncomingState (incoming);
+    parameters.replaceState (incoming);
+}
+
 bool MoxduovexAudioProcessor::savePreset (const juce::String& path)
 {
     using namespace StateProperties;
@@ -110,20 +211,12 @@ bool MoxduovexAudioProcessor::savePreset (const juce::String& path)
     state.setProperty (presetPath, path, nullptr);
     state.setProperty (presetName, file.getFileNameWithoutExtension(), nullptr);
 
-    // The tree only catches up with the parameters on the framework's timer, which slows down to
-    // twice a second when nothing moves; a knob turned just before saving must still be saved.
-    auto xml = parameters.copyState().createXml();
+    auto xml = captureSettings().createXml();
     bool written = false;
 
     if (xml != nullptr)
     {
-        for (auto property : { presetPath, activePanel, knobsLinked })
-            xml->removeAttribute (property);
-
-        for (auto id : parametersLeftOutOfPresets)
-            while (auto* excluded = findParam (*xml, id))
-                xml->removeChildElement (excluded, true);
-
+        xml->removeAttribute (presetPath);
         written = path.isNotEmpty() && xml->writeTo (file);
     }
 
@@ -153,17 +246,7 @@ bool MoxduovexAudioProcessor::loadPreset (const juce::String& path)
     if (xml == nullptr || !isOurStateTag (*xml))
         return false;
 
-    auto incoming = juce::ValueTree::fromXml (*xml);
-    const auto& state = parameters.state;
-    incoming.setProperty (activePanel, state.getProperty (activePanel).toString(), nullptr);
-    incoming.setProperty (knobsLinked, state.getProperty (knobsLinked).toString(), nullptr);
-
-    for (auto id : parametersLeftOutOfPresets)
-        if (!incoming.getChildWithProperty (idAttribute, id).isValid())
-            incoming.appendChild (paramChild (id, rawParameterValues[parameterIds.indexOf (id)]->load()), nullptr);
-
-    completeIncomingState (incoming);
-    parameters.replaceState (incoming);
+    applySettings (juce::ValueTree::fromXml (*xml));
     parameters.state.setProperty (presetPath, path, nullptr);
 
     sendMessage (BroadcastMessages::presetLoaded);
