@@ -43,8 +43,8 @@ GlobalPanel::GlobalPanel (MoxduovexAudioProcessor& processorToUse) : processor (
     createButton (sideBypassButton, bypassSide);
     midSoloButton.addListener (this);
     sideSoloButton.addListener (this);
-    midSoloButton.history = &processor.editHistory;
-    sideSoloButton.history = &processor.editHistory;
+    midSoloButton.recordInto (processor.editHistory, processor.soloMidIndex);
+    sideSoloButton.recordInto (processor.editHistory, processor.soloSideIndex);
 
     for (const auto& id : knobParameterIds)
         createKnob (id);

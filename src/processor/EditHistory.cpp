@@ -98,8 +98,12 @@ void EditHistory::finishAction()
     open = {};
 
     for (auto& change : step.changes)
+    {
         change.after = read (change.index);
+        step.touched.push_back (change.index);
+    }
 
+    std::sort (step.touched.begin(), step.touched.end());
     step.changes.erase (
         std::remove_if (step.changes.begin(), step.changes.end(), [] (const Change& c) { return c.after == c.before; }),
         step.changes.end());
@@ -145,25 +149,30 @@ bool EditHistory::joinsPreviousWheelStep (const Step& step, double now)
 
     auto& previous = steps[done - 1];
 
-    if (!previous.wheel || now - previous.time >= wheelJoinMs || previous.sessionBefore.isValid() ||
-        step.sessionBefore.isValid() || previous.changes.size() != step.changes.size())
+    if (!previous.wheel || now - previous.time >= wheelJoinMs || previous.touched != step.touched ||
+        previous.sessionBefore.isValid() || step.sessionBefore.isValid())
         return false;
 
-    for (const auto& change : step.changes)
-        if (std::none_of (previous.changes.begin(), previous.changes.end(),
-                          [&change] (const Change& c) { return c.index == change.index; }))
-            return false;
+    // A parameter the earlier turns left alone (the other channel's Q already at its end) held
+    // the value this turn started from all along.
+    for (const auto& later : step.changes)
+    {
+        auto change = std::find_if (previous.changes.begin(), previous.changes.end(),
+                                    [&later] (const Change& c) { return c.index == later.index; });
 
-    for (auto& change : previous.changes)
-        for (const auto& later : step.changes)
-            if (later.index == change.index)
-                change.after = later.after;
+        if (change != previous.changes.end())
+            change->after = later.after;
+        else
+            previous.changes.push_back (later);
+    }
 
+    previous.changes.erase (std::remove_if (previous.changes.begin(), previous.changes.end(),
+                                            [] (const Change& c) { return c.after == c.before; }),
+                            previous.changes.end());
     previous.time = now;
 
     // Turned back to where it started: nothing left to undo.
-    if (std::all_of (previous.changes.begin(), previous.changes.end(),
-                     [] (const Change& c) { return c.after == c.before; }))
+    if (previous.changes.empty())
     {
         steps.pop_back();
         done = steps.size();

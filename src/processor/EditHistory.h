@@ -143,6 +143,8 @@ private:
     {
         juce::String name;
         std::vector<Change> changes;
+        // Every parameter the action touched, changed or not, in index order.
+        std::vector<int> touched;
         juce::ValueTree sessionBefore, sessionAfter;
         bool wheel = false;
         double time = 0.0;
@@ -153,7 +155,7 @@ private:
     void write (int index, float value);
     void apply (const Step& step, bool forward);
     void finishAction();
-    // Folds a wheel step into the one before it when they move the same parameters close in time.
+    // Folds a wheel step into the one before it when they touch the same parameters close in time.
     bool joinsPreviousWheelStep (const Step& step, double now);
     void notify();
 
