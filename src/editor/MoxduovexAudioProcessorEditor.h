@@ -95,8 +95,6 @@ public:
 
     juce::Component scaledContent;
     juce::OpenGLContext openGLContext;
-    // Inside the scaled content, so tips scale with the editor and never leave the window.
-    juce::TooltipWindow tooltipWindow{ &scaledContent };
 
     Navbar navbar;
     PresetBrowser presetBrowser;

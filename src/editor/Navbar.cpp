@@ -84,10 +84,14 @@ Navbar::Navbar (MoxduovexAudioProcessor& processorToUse) : processor (processorT
     processor.addActionListener (this);
     processor.editHistory.addListener (this);
     refreshEditControls();
+
+    // Hears the pointer come over any of the bar's controls too.
+    addMouseListener (this, true);
 }
 
 Navbar::~Navbar()
 {
+    removeMouseListener (this);
     processor.editHistory.removeListener (this);
     processor.removeActionListener (this);
     buttonAttachments.clear();
@@ -133,6 +137,12 @@ void Navbar::refreshEditControls()
     slotLabelB->setColour (juce::Label::textColourId,
                            active == SettingsSlots::slotB ? colourTextBright : colourTextDim);
     copySlotButton->setTooltip ("Copy " + activeLetter + " to " + otherLetter);
+}
+
+void Navbar::mouseEnter (const juce::MouseEvent&)
+{
+    if (tooltipWindow == nullptr && getParentComponent() != nullptr)
+        tooltipWindow = std::make_unique<juce::TooltipWindow> (getParentComponent());
 }
 
 void Navbar::actionListenerCallback (const juce::String& message)

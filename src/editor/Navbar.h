@@ -29,6 +29,7 @@ public:
     void resized() override;
     void buttonClicked (juce::Button* button) override;
     void actionListenerCallback (const juce::String& message) override;
+    void mouseEnter (const juce::MouseEvent&) override;
 
     // Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y redo (Cmd on macOS); true for those keys. The editor
     // hands on the keys pressed while it has the keyboard focus.
@@ -89,6 +90,12 @@ private:
 
     juce::PopupMenu logoMenu;
     bool menuShowing = false;
+
+    // The bar's controls are the ones with tooltips. The window that shows them is made when the
+    // pointer first comes over the bar, and lies over the whole editor (the bar's parent), where
+    // tips scale with the editor and stay inside it. An editor that is opened and closed without
+    // the pointer ever reaching it has none.
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Navbar)
 };

@@ -99,10 +99,9 @@ TEST_F (EditorShell, LaysOutTheDesignSpaceScaledByOneTransform)
             EXPECT_EQ (e.getLocalArea (component, component->getLocalBounds()), scaled (designBounds, scale));
         }
 
-        // The dialogs lie over everything else, and tooltips over them.
-        const auto last = e.scaledContent.getNumChildComponents() - 1;
-        EXPECT_EQ (e.scaledContent.getIndexOfChildComponent (&e.tooltipWindow), last);
-        EXPECT_EQ (e.scaledContent.getIndexOfChildComponent (&e.settingsDialog), last - 1);
+        // The dialogs lie over everything else.
+        EXPECT_EQ (e.scaledContent.getIndexOfChildComponent (&e.settingsDialog),
+                   e.scaledContent.getNumChildComponents() - 1);
         EXPECT_FALSE (e.presetSaveDialog.isVisible());
         EXPECT_FALSE (e.settingsDialog.isVisible());
         EXPECT_EQ (e.presetBrowser.getComponentID(), "presetBrowser");

@@ -312,6 +312,11 @@ TEST_F (UndoRedoTest, TheButtonsAreEnabledAndNamedAfterWhatTheyWouldTakeBackOrDo
     mid().bandBypassButtons[0]->triggerClick();
     settle();
     EXPECT_EQ (look(), "1Undo Mid EQ Band 1 Bypass|0Redo");
+
+    // The tips are shown once the pointer reaches the bar, over the whole editor.
+    EXPECT_EQ (findChild<juce::TooltipWindow> (editor->scaledContent), nullptr);
+    editor->navbar.mouseEnter (RenderTest::mouseEvent (undo, { 5.0f, 5.0f }));
+    EXPECT_NE (findChild<juce::TooltipWindow> (editor->scaledContent), nullptr);
 }
 
 TEST_F (UndoRedoTest, KeysUndoAndRedoWhileTheEditorHasTheFocus)
