@@ -66,9 +66,6 @@ MoxduovexAudioProcessorEditor::MoxduovexAudioProcessorEditor (MoxduovexAudioProc
 
     processor.addActionListener (this);
 
-    // A click anywhere in the editor gives it the keyboard focus, for undo and redo.
-    setWantsKeyboardFocus (true);
-
     scaledContent.setBounds (0, 0, designWidth, designHeight);
     addAndMakeVisible (scaledContent);
 

@@ -50,7 +50,8 @@ public:
     void actionListenerCallback (const juce::String& message) override;
     void buttonClicked (juce::Button*) override;
     void timerCallback() override;
-    // Undo and redo from the keyboard while the editor has the focus (see Navbar::handleEditKey).
+    // Undo and redo keys, handed up from whichever of its controls has the keyboard focus (see
+    // Navbar::handleEditKey).
     bool keyPressed (const juce::KeyPress& key) override;
 
     // Shows "midEQ", "sideEQ" or "compressors" and highlights its tab; any other name shows none.

@@ -321,8 +321,6 @@ TEST_F (UndoRedoTest, TheButtonsAreEnabledAndNamedAfterWhatTheyWouldTakeBackOrDo
 
 TEST_F (UndoRedoTest, KeysUndoAndRedoWhileTheEditorHasTheFocus)
 {
-    EXPECT_TRUE (editor->getWantsKeyboardFocus());
-
     const auto gain = bandID ("Mid", 2, bandGain);
     const auto start = value (gain);
     dragKnob (eqKnob (2, bandGain), { 3.0 });
