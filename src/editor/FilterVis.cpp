@@ -2,6 +2,7 @@
 
 #include "look/Fonts.h"
 #include "look/Palette.h"
+#include "processor/EditHistory.h"
 #include "processor/MoxduovexAudioProcessor.h"
 
 #include <cmath>

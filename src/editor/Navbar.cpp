@@ -152,6 +152,22 @@ void Navbar::actionListenerCallback (const juce::String& message)
         refreshEditControls();
 }
 
+bool Navbar::handleEditButton (juce::Button* button)
+{
+    if (button == undoButton.get())
+        processor.editHistory.undo();
+    else if (button == redoButton.get())
+        processor.editHistory.redo();
+    else if (button == slotSwitch.get())
+        processor.switchSettingsSlot();
+    else if (button == copySlotButton.get())
+        processor.copySettingsToOtherSlot();
+    else
+        return false;
+
+    return true;
+}
+
 bool Navbar::handleEditKey (const juce::KeyPress& key)
 {
     const auto command = juce::ModifierKeys::commandModifier;
@@ -201,21 +217,8 @@ void Navbar::buttonClicked (juce::Button* button)
         return;
     }
 
-    const std::pair<juce::Button*, std::function<void()>> editActions[] = {
-        { undoButton.get(), [this] { processor.editHistory.undo(); } },
-        { redoButton.get(), [this] { processor.editHistory.redo(); } },
-        { slotSwitch.get(), [this] { processor.switchSettingsSlot(); } },
-        { copySlotButton.get(), [this] { processor.copySettingsToOtherSlot(); } },
-    };
-
-    for (const auto& [editButton, act] : editActions)
-    {
-        if (button == editButton)
-        {
-            act();
-            return;
-        }
-    }
+    if (handleEditButton (button))
+        return;
 
     auto* editor = findParentComponentOfClass<MoxduovexAudioProcessorEditor>();
 

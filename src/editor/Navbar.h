@@ -32,7 +32,7 @@ public:
     void mouseEnter (const juce::MouseEvent&) override;
 
     // Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y redo (Cmd on macOS); true for those keys. The editor
-    // hands on the keys pressed while it has the keyboard focus.
+    // hands on the keys that its focused control does not take itself.
     bool handleEditKey (const juce::KeyPress& key);
 
     // Undo and redo enabled when there is something to take back or do again, their tooltips
@@ -67,6 +67,8 @@ private:
     void showLogoMenu();
     void editHistoryChanged() override { refreshEditControls(); }
     void createSlotSwitch();
+    // Undo, redo, the A/B switch and copy; false for the other buttons.
+    bool handleEditButton (juce::Button* button);
 
     MoxduovexAudioProcessor& processor;
     juce::OwnedArray<juce::AudioProcessorValueTreeState::ButtonAttachment> buttonAttachments;

@@ -72,13 +72,6 @@ public:
     bool savePreset (const juce::String& path);
     bool loadPreset (const juce::String& path);
 
-    // The sound as a preset or an A/B slot holds it: the state tree without the editor's panel and
-    // link and without the working settings (see ParameterIds::workingSettings).
-    juce::ValueTree captureSettings();
-    // Replaces the sound with one captureSettings made (or a preset file holds), gliding there;
-    // the editor's panel and link and the working settings stay as they are. Message thread.
-    void applySettings (juce::ValueTree settings);
-
     // A/B compare, message thread. The active slot (SettingsSlots::slotA or slotB) is the current
     // settings; the other slot keeps its own until the next switch. A switch or a copy is one step
     // of the edit history.
@@ -219,6 +212,13 @@ private:
     BroadcastRelay broadcastRelay{ *this };
 
     void completeIncomingState (juce::ValueTree& incoming) const;
+
+    // The sound as a preset or an A/B slot holds it: the state tree without the editor's panel and
+    // link and without the working settings (see ParameterIds::workingSettings).
+    juce::ValueTree captureSettings();
+    // Replaces the sound with one captureSettings made (or a preset file holds), gliding there;
+    // the editor's panel and link and the working settings stay as they are. Message thread.
+    void applySettings (juce::ValueTree settings);
 
     SettingsSlots settingsSlots;
     void setUpEditHistory();
