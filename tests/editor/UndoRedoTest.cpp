@@ -17,9 +17,12 @@ using namespace ParameterIds;
 class UndoRedoTest : public EditorTest::EditorFixture
 {
 protected:
-    void SetUp() override
+    void SetUp() override { openShownEditor(); }
+
+    // In a window that counts as on screen, where a value label's editor may take the focus.
+    void openShownEditor()
     {
-        openEditor();
+        window.addAndMakeVisible (openEditor());
         TestSupport::pumpMessages (30);
     }
 
@@ -124,6 +127,8 @@ protected:
     }
 
     EditHistory& history() { return processor->editHistory; }
+
+    RenderTest::HeadlessWindow window{ { 0, 0, 987, 526 } };
 };
 
 struct ActionCase
@@ -149,9 +154,7 @@ TEST_F (UndoRedoTest, EveryKindOfActionIsOneStepThatUndoesAndRedoesExactly)
               dragKnob (eqKnob (2, bandGain), { 2.0, 5.0, 4.5 });
           },
           "Mid EQ Band 2 Gain", 1 },
-        { "typed value", false, nullptr,
-          [&] { typeInto (*compressors.findKnob (compressor (0, compressorThreshold)), "-20"); },
-          "Mid Compressor Threshold", 1 },
+        { "typed value", false, nullptr, [&] { typeInto (*global.findKnob (sideInGain), "-4"); }, "Side In Gain", 1 },
         { "wheel turns", false, nullptr, [&] { turnWheel (*global.findKnob (midDrive), 4, 0.1f); }, "Mid Drive", 1 },
         { "double-click reset of a knob", false, [&] { setFromHost (sideOutGain, 5.0f); },
           [&]
@@ -355,8 +358,7 @@ TEST_F (UndoRedoTest, TheHistoryOutlivesTheEditor)
     editor.reset();
     TestSupport::pumpMessages (20);
     EXPECT_TRUE (history().canUndo());
-    openEditor();
-    TestSupport::pumpMessages (30);
+    openShownEditor();
 
     auto& undo = navbarButton ("undoButton");
     EXPECT_TRUE (undo.isEnabled());
