@@ -10,7 +10,7 @@ packages="build-essential cmake ninja-build pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev
   lilv-utils liblilv-dev lv2-dev libsndfile1-dev sox
   clang libclang-rt-14-dev clang-format
-  xvfb xauth openbox imagemagick x11-utils xdotool groff libtiff-tools poppler-utils
+  xvfb xauth openbox imagemagick x11-utils groff libtiff-tools poppler-utils
   libebur128-dev help2man dpkg-dev file"
 
 missing=""

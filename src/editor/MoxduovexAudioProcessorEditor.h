@@ -50,9 +50,6 @@ public:
     void actionListenerCallback (const juce::String& message) override;
     void buttonClicked (juce::Button*) override;
     void timerCallback() override;
-    // Undo and redo keys, handed up from whichever of its controls has the keyboard focus (see
-    // Navbar::handleEditKey).
-    bool keyPressed (const juce::KeyPress& key) override;
 
     // Shows "midEQ", "sideEQ" or "compressors" and highlights its tab; any other name shows none.
     void setActivePanel (const juce::String& panelName);
@@ -67,6 +64,10 @@ public:
     static bool settingsAskForOpenGL (const juce::ValueTree& settings);
     // Whether OpenGL was attached to this editor.
     bool isUsingOpenGL() const { return openGLRequested; }
+
+    // Undo and redo keys, handed up from whichever of its controls has the keyboard focus (see
+    // Navbar::handleEditKey).
+    bool keyPressed (const juce::KeyPress& key) override;
 
     static constexpr int minimumWidth = 600;
     static constexpr int maximumWidth = 2400;

@@ -37,13 +37,13 @@ MoxduovexAudioProcessor::MoxduovexAudioProcessor() :
     setInitialStateProperties();
     loadSettings();
 
-    setUpEditHistory();
-    // Both A/B slots start with the same settings.
-    settingsSlots.set (SettingsSlots::slotA, captureSlot());
-
     // Display coefficients are computed on the message thread when first asked for.
     for (auto& outdated : bandDisplayOutdated)
         outdated.store (true);
+
+    setUpEditHistory();
+    // Both A/B slots start with the same settings.
+    settingsSlots.set (SettingsSlots::slotA, captureSlot());
 }
 
 MoxduovexAudioProcessor::~MoxduovexAudioProcessor() { stopAnalysers(); }

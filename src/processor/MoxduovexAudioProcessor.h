@@ -212,26 +212,24 @@ private:
     BroadcastRelay broadcastRelay{ *this };
 
     void completeIncomingState (juce::ValueTree& incoming) const;
+    void applyPreset (juce::ValueTree& incoming);
+    juce::File getSettingsFile() const;
 
-    // The sound as a preset or an A/B slot holds it: the state tree without the editor's panel and
-    // link and without the working settings (see ParameterIds::workingSettings).
-    juce::ValueTree captureSettings();
-    // Replaces the sound with one captureSettings made (or a preset file holds), gliding there;
-    // the editor's panel and link and the working settings stay as they are. Message thread.
-    void applySettings (juce::ValueTree settings);
-
+    // The A/B slots and what they hold: the sound as a preset holds it, the state tree without the
+    // editor's panel and link and without the working settings (see ParameterIds::leftOutOfPresets).
     SettingsSlots settingsSlots;
+    juce::ValueTree captureSettings();
+    // The current settings as a slot holds them.
+    juce::ValueTree captureSlot();
+    juce::ValueTree cleanSettings (const juce::ValueTree& stored) const;
+    static juce::ValueTree takeSettingsSlots (juce::ValueTree& incoming);
+    void restoreSettingsSlots (const juce::ValueTree& slots);
+
     void setUpEditHistory();
     // The preset's name and path and the A/B slots, which preset loads and A/B switches change
     // along with the parameters.
     juce::ValueTree captureEditSession() const;
     void restoreEditSession (const juce::ValueTree& session);
-    static juce::ValueTree takeSettingsSlots (juce::ValueTree& incoming);
-    void restoreSettingsSlots (const juce::ValueTree& slots);
-    juce::ValueTree cleanSettings (const juce::ValueTree& stored) const;
-    // The current settings as a slot holds them.
-    juce::ValueTree captureSlot();
-    juce::File getSettingsFile() const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MoxduovexAudioProcessor)
 };

@@ -31,18 +31,9 @@ inline constexpr const char* ghostCurves = "paramGhostCurves";
 inline constexpr const char* spectrumAnalysers = "paramSpectrumAnalysers";
 inline constexpr const char* mode = "paramMode";
 
-// Working settings rather than sound: presets and the A/B slots neither hold nor change them.
-inline constexpr const char* workingSettings[] = { bypassGlobal, oversampling, offlineQuality, ghostCurves,
-                                                   spectrumAnalysers };
-
-inline bool isWorkingSetting (const juce::String& id)
-{
-    for (auto* setting : workingSettings)
-        if (id == setting)
-            return true;
-
-    return false;
-}
+// Working settings rather than sound: presets neither store nor change them.
+inline constexpr const char* leftOutOfPresets[] = { bypassGlobal, oversampling, offlineQuality, ghostCurves,
+                                                    spectrumAnalysers };
 
 inline constexpr const char* prefix = "param";
 inline constexpr const char* midEQPrefix = "paramMidEQ";
@@ -93,5 +84,15 @@ inline juce::String band (const juce::String& bandRecordName, int field)
 inline juce::String compressor (int channel, int field)
 {
     return juce::String (prefix) + channelWords[channel] + "Compressor" + compressorFieldSuffixes[field];
+}
+
+// Whether a parameter is one of the working settings, which neither presets nor the A/B slots hold.
+inline bool isLeftOutOfPresets (const juce::String& id)
+{
+    for (auto* setting : leftOutOfPresets)
+        if (id == setting)
+            return true;
+
+    return false;
 }
 } // namespace ParameterIds

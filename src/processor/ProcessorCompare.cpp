@@ -30,7 +30,7 @@ void MoxduovexAudioProcessor::setUpEditHistory()
         const auto& id = parameterIds[index];
         auto* parameter = parameters.getParameter (id);
         recorded.push_back ({ parameter, rawParameterValues[index], describe (parameter->getName (128)),
-                              !ParameterIds::isWorkingSetting (id) });
+                              !ParameterIds::isLeftOutOfPresets (id) });
     }
 
     editHistory.setUp (std::move (recorded),
@@ -79,7 +79,8 @@ void MoxduovexAudioProcessor::switchSettingsSlot()
     editHistory.touchSound();
 
     auto current = captureSlot();
-    applySettings (settingsSlots.getOther());
+    auto other = settingsSlots.getOther();
+    applyPreset (other);
     settingsSlots.set (to, current);
 
     // The slot's preset name is shown as a loaded preset's is.

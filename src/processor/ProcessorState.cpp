@@ -16,11 +16,29 @@ const juce::Identifier paramTag{ "PARAM" };
 const juce::Identifier idAttribute{ "id" };
 const juce::Identifier valueAttribute{ "value" };
 
+// The framework binds a parameter to any child carrying its id, whatever the child's tag.
+juce::XmlElement* findParam (juce::XmlElement& root, const juce::String& id)
+{
+    for (auto* child : root.getChildIterator())
+        if (child->getStringAttribute (idAttribute) == id)
+            return child;
+
+    return nullptr;
+}
+
 // Chunks and presets are ours whatever the letter case of their root tag (the framework's
 // hasTagName compares the same way but objects to it in debug builds).
 bool isOurStateTag (const juce::XmlElement& xml)
 {
     return xml.getTagName().equalsIgnoreCase (StateProperties::stateType);
+}
+
+void removeWorkingSettings (juce::ValueTree& tree)
+{
+    for (auto id : ParameterIds::leftOutOfPresets)
+        for (auto child = tree.getChildWithProperty (idAttribute, id); child.isValid();
+             child = tree.getChildWithProperty (idAttribute, id))
+            tree.removeChild (child, nullptr);
 }
 
 // A parameter's element, with its value stored as the parameter tree itself stores numbers.
@@ -67,6 +85,23 @@ void MoxduovexAudioProcessor::setStateInformation (const void* data, int sizeInB
     sendMessage (BroadcastMessages::stateInformationSet);
 }
 
+// Replaces the state with a preset's, keeping what presets leave alone: the open page, the link
+// state, and the working settings the preset does not hold.
+void MoxduovexAudioProcessor::applyPreset (juce::ValueTree& incoming)
+{
+    using namespace StateProperties;
+    const auto& state = parameters.state;
+    incoming.setProperty (activePanel, state.getProperty (activePanel).toString(), nullptr);
+    incoming.setProperty (knobsLinked, state.getProperty (knobsLinked).toString(), nullptr);
+
+    for (auto id : ParameterIds::leftOutOfPresets)
+        if (!incoming.getChildWithProperty (idAttribute, id).isValid())
+            incoming.appendChild (paramChild (id, rawParameterValues[parameterIds.indexOf (id)]->load()), nullptr);
+
+    completeIncomingState (incoming);
+    parameters.replaceState (incoming);
+}
+
 // The framework keeps a parameter's current value when its element is missing; a restored state
 // must not depend on what was there before, so missing parameters get their defaults. Values that
 // are not finite numbers would reach the audio path unclamped, so they fall back to the default
@@ -88,6 +123,70 @@ void MoxduovexAudioProcessor::completeIncomingState (juce::ValueTree& incoming) 
             incoming.appendChild (
                 paramChild (ranged->getParameterID(), ranged->convertFrom0to1 (ranged->getDefaultValue())), nullptr);
     }
+}
+
+//==============================================================================
+bool MoxduovexAudioProcessor::savePreset (const juce::String& path)
+{
+    using namespace StateProperties;
+    const juce::File file (path);
+    auto& state = parameters.state;
+
+    const auto previousName = state.getProperty (presetName);
+    const auto previousPath = state.getProperty (presetPath);
+
+    state.setProperty (presetPath, path, nullptr);
+    state.setProperty (presetName, file.getFileNameWithoutExtension(), nullptr);
+
+    // The tree only catches up with the parameters on the framework's timer, which slows down to
+    // twice a second when nothing moves; a knob turned just before saving must still be saved.
+    auto xml = parameters.copyState().createXml();
+    bool written = false;
+
+    if (xml != nullptr)
+    {
+        for (auto property : { presetPath, activePanel, knobsLinked })
+            xml->removeAttribute (property);
+
+        for (auto id : ParameterIds::leftOutOfPresets)
+            while (auto* excluded = findParam (*xml, id))
+                xml->removeChildElement (excluded, true);
+
+        written = path.isNotEmpty() && xml->writeTo (file);
+    }
+
+    if (!written)
+    {
+        // Naming a file that was never written would send the browser and a later save astray.
+        state.setProperty (presetName, previousName, nullptr);
+        state.setProperty (presetPath, previousPath, nullptr);
+        return false;
+    }
+
+    sendMessage (BroadcastMessages::presetSaved);
+    return true;
+}
+
+bool MoxduovexAudioProcessor::loadPreset (const juce::String& path)
+{
+    using namespace StateProperties;
+
+    if (path.isEmpty())
+        return false;
+
+    auto xml = SafeXml::parseFile (juce::File (path));
+
+    // Anything but one of our presets would replace the state with a tree of another type, after
+    // which every host chunk would be refused.
+    if (xml == nullptr || !isOurStateTag (*xml))
+        return false;
+
+    auto incoming = juce::ValueTree::fromXml (*xml);
+    applyPreset (incoming);
+    parameters.state.setProperty (presetPath, path, nullptr);
+
+    sendMessage (BroadcastMessages::presetLoaded);
+    return true;
 }
 
 //==============================================================================
@@ -142,7 +241,7 @@ juce::ValueTree MoxduovexAudioProcessor::cleanSettings (const juce::ValueTree& s
         const auto* ranged = static_cast<const juce::RangedAudioParameter*> (parameter);
         const auto id = ranged->getParameterID();
 
-        if (ParameterIds::isWorkingSetting (id))
+        if (ParameterIds::isLeftOutOfPresets (id))
             continue;
 
         auto value = ranged->convertFrom0to1 (ranged->getDefaultValue());
@@ -162,8 +261,8 @@ juce::ValueTree MoxduovexAudioProcessor::cleanSettings (const juce::ValueTree& s
     return settings;
 }
 
-// A preset holds the sound: the state without the editor's panel and link and without the working
-// settings. The A/B slots hold the same, with the path of the preset it came from.
+// What an A/B slot holds is what a preset holds: the state without the editor's panel and link and
+// without the working settings, here with the path of the preset it came from.
 juce::ValueTree MoxduovexAudioProcessor::captureSettings()
 {
     using namespace StateProperties;
@@ -173,84 +272,8 @@ juce::ValueTree MoxduovexAudioProcessor::captureSettings()
     auto settings = parameters.copyState();
     settings.removeProperty (activePanel, nullptr);
     settings.removeProperty (knobsLinked, nullptr);
-
-    for (auto id : ParameterIds::workingSettings)
-        for (auto excluded = settings.getChildWithProperty (idAttribute, id); excluded.isValid();
-             excluded = settings.getChildWithProperty (idAttribute, id))
-            settings.removeChild (excluded, nullptr);
-
+    removeWorkingSettings (settings);
     return settings;
-}
-
-// Replaces the sound with one a preset or an A/B slot holds, gliding there. The editor's panel and
-// link and the working settings stay as they are.
-void MoxduovexAudioProcessor::applySettings (juce::ValueTree incoming)
-{
-    using namespace StateProperties;
-    const auto& state = parameters.state;
-    incoming.setProperty (activePanel, state.getProperty (activePanel).toString(), nullptr);
-    incoming.setProperty (knobsLinked, state.getProperty (knobsLinked).toString(), nullptr);
-
-    for (auto id : ParameterIds::workingSettings)
-        if (!incoming.getChildWithProperty (idAttribute, id).isValid())
-            incoming.appendChild (paramChild (id, rawParameterValues[parameterIds.indexOf (id)]->load()), nullptr);
-
-    completeIncomingState (incoming);
-    parameters.replaceState (incoming);
-}
-
-bool MoxduovexAudioProcessor::savePreset (const juce::String& path)
-{
-    using namespace StateProperties;
-    const juce::File file (path);
-    auto& state = parameters.state;
-
-    const auto previousName = state.getProperty (presetName);
-    const auto previousPath = state.getProperty (presetPath);
-
-    state.setProperty (presetPath, path, nullptr);
-    state.setProperty (presetName, file.getFileNameWithoutExtension(), nullptr);
-
-    auto xml = captureSettings().createXml();
-    bool written = false;
-
-    if (xml != nullptr)
-    {
-        xml->removeAttribute (presetPath);
-        written = path.isNotEmpty() && xml->writeTo (file);
-    }
-
-    if (!written)
-    {
-        // Naming a file that was never written would send the browser and a later save astray.
-        state.setProperty (presetName, previousName, nullptr);
-        state.setProperty (presetPath, previousPath, nullptr);
-        return false;
-    }
-
-    sendMessage (BroadcastMessages::presetSaved);
-    return true;
-}
-
-bool MoxduovexAudioProcessor::loadPreset (const juce::String& path)
-{
-    using namespace StateProperties;
-
-    if (path.isEmpty())
-        return false;
-
-    auto xml = SafeXml::parseFile (juce::File (path));
-
-    // Anything but one of our presets would replace the state with a tree of another type, after
-    // which every host chunk would be refused.
-    if (xml == nullptr || !isOurStateTag (*xml))
-        return false;
-
-    applySettings (juce::ValueTree::fromXml (*xml));
-    parameters.state.setProperty (presetPath, path, nullptr);
-
-    sendMessage (BroadcastMessages::presetLoaded);
-    return true;
 }
 
 //==============================================================================

@@ -25,7 +25,7 @@ protected:
     {
         std::vector<float> values;
         for (int i = 0; i < processor.parameterIds.size(); ++i)
-            if (!soundOnly || !isWorkingSetting (processor.parameterIds[i]))
+            if (!soundOnly || !isLeftOutOfPresets (processor.parameterIds[i]))
                 values.push_back (processor.rawParameterValues[i]->load());
         return values;
     }
@@ -36,7 +36,7 @@ protected:
         const auto slot = processor.getOtherSettingsSlot();
         std::vector<float> values;
         for (const auto& id : processor.parameterIds)
-            if (!isWorkingSetting (id))
+            if (!isLeftOutOfPresets (id))
                 values.push_back ((float)(double)slot.getChildWithProperty ("id", id)["value"]);
         return values;
     }

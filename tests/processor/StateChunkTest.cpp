@@ -336,7 +336,7 @@ std::vector<float> slotValues (MoxduovexAudioProcessor& processor, const juce::V
 {
     std::vector<float> values;
     for (const auto& id : processor.parameterIds)
-        if (!ParameterIds::isWorkingSetting (id))
+        if (!ParameterIds::isLeftOutOfPresets (id))
             values.push_back ((float)(double)slot.getChildWithProperty ("id", id)["value"]);
     return values;
 }
@@ -345,7 +345,7 @@ std::vector<float> soundValues (MoxduovexAudioProcessor& processor)
 {
     std::vector<float> values;
     for (int i = 0; i < processor.parameterIds.size(); ++i)
-        if (!ParameterIds::isWorkingSetting (processor.parameterIds[i]))
+        if (!ParameterIds::isLeftOutOfPresets (processor.parameterIds[i]))
             values.push_back (processor.rawParameterValues[i]->load());
     return values;
 }
@@ -434,7 +434,7 @@ TEST (StateChunk, SlotsReadFromAChunkHoldEveryParameterOfTheSoundOnceInItsRange)
     const auto slot = processor.getOtherSettingsSlot();
     int sound = 0;
     for (const auto& id : processor.parameterIds)
-        sound += ParameterIds::isWorkingSetting (id) ? 0 : 1;
+        sound += ParameterIds::isLeftOutOfPresets (id) ? 0 : 1;
     EXPECT_EQ (slot.getNumChildren(), sound);
     EXPECT_EQ (slot["presetName"].toString(), "Other");
     EXPECT_FALSE (slot.getChildWithProperty ("id", "paramNotOurs").isValid());

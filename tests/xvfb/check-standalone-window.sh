@@ -3,29 +3,21 @@
 # the editor is there at its design size and draws: the editor's background colour, the panel
 # colour of the knob area and plenty of distinct colours.
 #
-#   check-standalone-window.sh <standalone-binary> opengl|software [keys]
+#   check-standalone-window.sh <standalone-binary> opengl|software
 #
 # "opengl": the display offers GLX, so the editor renders through OpenGL into a child window of
 # its own, 987 x 526. "software": the display has no GLX although the settings ask for OpenGL; the
 # editor must fall back to software rendering instead of taking the program down.
-#
-# "keys": then also undo and redo from the keyboard, typed into the window as a user types them
-# (xdotool), after a click has given the editor the focus.
 set -eu
 
 binary=$1
 rendering=$2
-keys=${3:-}
 
 # The set-up installs these; a machine without them fails here instead of passing unchecked.
 for tool in xvfb-run:xvfb xwininfo:x11-utils import:imagemagick convert:imagemagick; do
     command -v "${tool%%:*}" >/dev/null ||
         { echo "FAIL: ${tool%%:*} is missing (Debian package ${tool#*:}; scripts/setup-debian.sh)" >&2; exit 1; }
 done
-if [ "$keys" = keys ] && ! command -v xdotool >/dev/null; then
-    echo "FAIL: xdotool is missing (Debian package xdotool; scripts/setup-debian.sh)" >&2
-    exit 1
-fi
 
 if [ "${MOXDUOVEX_IN_XVFB:-}" != 1 ]; then
     glx="+extension GLX"
@@ -113,11 +105,15 @@ fi
 
 echo "editor shown at $origin, 987 x 526 ($rendering)"
 
-[ "$keys" = keys ] || exit 0
+# With MOXDUOVEX_CHECK_KEYS=1, undo and redo from the keyboard too, typed into the window as a user
+# types them (xdotool), after clicks have given the editor the focus.
+[ "${MOXDUOVEX_CHECK_KEYS:-}" = 1 ] || exit 0
+command -v xdotool >/dev/null || fail "xdotool is missing (Debian package xdotool; scripts/setup-debian.sh)"
 
 # The mode switch in the header (design 890, 60, 30 x 14): its knob's middle at (897, 67) is lit in
 # M-S mode and the switch's dark track in L-R mode. Waits for the editor to show the mode.
-set -- $origin
+left=${origin% *}
+top=${origin#* }
 wait_for_mode() {
     colour=D2D2D2
     [ "$1" = L-R ] && colour=212222
@@ -130,8 +126,6 @@ wait_for_mode() {
         sleep 0.2
     done
 }
-left=$1
-top=$2
 
 xdotool mousemove $((left + 905)) $((top + 67)) click 1
 wait_for_mode L-R "a click on the switch"
