@@ -212,7 +212,7 @@ private:
     BroadcastRelay broadcastRelay{ *this };
 
     void completeIncomingState (juce::ValueTree& incoming) const;
-    void applyPreset (juce::ValueTree& incoming);
+    void applySettings (juce::ValueTree& incoming);
     juce::File getSettingsFile() const;
 
     // The A/B slots and what they hold: the sound as a preset holds it, the state tree without the

@@ -80,7 +80,7 @@ void MoxduovexAudioProcessor::switchSettingsSlot()
 
     auto current = captureSlot();
     auto other = settingsSlots.getOther();
-    applyPreset (other);
+    applySettings (other);
     settingsSlots.set (to, current);
 
     // The slot's preset name is shown as a loaded preset's is.

@@ -85,9 +85,9 @@ void MoxduovexAudioProcessor::setStateInformation (const void* data, int sizeInB
     sendMessage (BroadcastMessages::stateInformationSet);
 }
 
-// Replaces the state with a preset's, keeping what presets leave alone: the open page, the link
-// state, and the working settings the preset does not hold.
-void MoxduovexAudioProcessor::applyPreset (juce::ValueTree& incoming)
+// Replaces the sound with a preset's or an A/B slot's, gliding there and keeping what presets leave
+// alone: the open page, the link state, and the working settings the preset does not hold.
+void MoxduovexAudioProcessor::applySettings (juce::ValueTree& incoming)
 {
     using namespace StateProperties;
     const auto& state = parameters.state;
@@ -182,7 +182,7 @@ bool MoxduovexAudioProcessor::loadPreset (const juce::String& path)
         return false;
 
     auto incoming = juce::ValueTree::fromXml (*xml);
-    applyPreset (incoming);
+    applySettings (incoming);
     parameters.state.setProperty (presetPath, path, nullptr);
 
     sendMessage (BroadcastMessages::presetLoaded);
