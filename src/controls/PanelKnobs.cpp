@@ -28,13 +28,21 @@ bool areLinked (const MoxduovexAudioProcessor& processor)
 //==============================================================================
 void Link::dragStarted (juce::Slider& dragged, SliderMox* partner)
 {
-    if (partner == nullptr || !areLinked (processor))
+    const auto* typedInto = dynamic_cast<SliderMox*> (&dragged);
+
+    if (partner == nullptr || !areLinked (processor) || (typedInto != nullptr && typedInto->isCommittingTypedValue()))
         return;
 
     draggedKnob = &dragged;
     partnerKnob = partner;
     draggedStartValue = dragged.getValue();
     partnerStartValue = partner->getValue();
+
+    // Knobs are named by their parameters.
+    auto& history = processor.editHistory;
+    action.emplace (history);
+    if (auto* parameter = processor.parameters.getParameter (partner->getName()))
+        history.touch (parameter->getParameterIndex());
 }
 
 void Link::valueChanged (juce::Slider& slider)
@@ -43,13 +51,13 @@ void Link::valueChanged (juce::Slider& slider)
         showValue (*knob);
 
     if (&slider == draggedKnob && partnerKnob != nullptr)
-        partnerKnob->setValue (partnerStartValue + (slider.getValue() - draggedStartValue),
-                               juce::sendNotificationAsync);
+        partnerKnob->setValue (partnerStartValue + (slider.getValue() - draggedStartValue), juce::sendNotificationSync);
 }
 
-void Link::dragEnded() noexcept
+void Link::dragEnded()
 {
     draggedKnob = nullptr;
     partnerKnob = nullptr;
+    action.reset();
 }
 } // namespace PanelKnobs

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "controls/SliderMox.h"
+#include "processor/EditHistory.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <optional>
 
 class MoxduovexAudioProcessor;
 
@@ -29,23 +32,28 @@ bool areLinked (const MoxduovexAudioProcessor& processor);
 // read-out, and while the state says the knobs are linked, a dragged knob moves its partner (the
 // same control of the other channel) by the same offset from where both started. The partner's
 // slider clamps the result to its own range. Only gestures are linked: host automation and preset
-// loads never reach a listener's drag callbacks.
+// loads never reach a listener's drag callbacks, and a typed value is the typed knob's alone. The
+// partner moves at once, within the dragged knob's step of the edit history.
 class Link
 {
 public:
-    explicit Link (const MoxduovexAudioProcessor& processorToUse) : processor (processorToUse) {}
+    explicit Link (MoxduovexAudioProcessor& processorToUse) : processor (processorToUse) {}
 
     // From the panel's sliderDragStarted, with the dragged knob's partner (nullptr: it has none).
     void dragStarted (juce::Slider& dragged, SliderMox* partner);
     // From the panel's sliderValueChanged.
     void valueChanged (juce::Slider& slider);
     // From the panel's sliderDragEnded.
-    void dragEnded() noexcept;
+    void dragEnded();
 
-    const MoxduovexAudioProcessor& processor;
+    MoxduovexAudioProcessor& processor;
     juce::Slider* draggedKnob = nullptr;
     SliderMox* partnerKnob = nullptr;
     double draggedStartValue = 0.0;
     double partnerStartValue = 0.0;
+
+private:
+    // The linked drag's action: the partner's change joins the dragged knob's.
+    std::optional<EditHistory::ScopedAction> action;
 };
 } // namespace PanelKnobs

@@ -3,6 +3,7 @@
 #include "dsp/FrequencyAxis.h"
 #include "look/Fonts.h"
 #include "look/Palette.h"
+#include "processor/EditHistory.h"
 
 #include <cmath>
 #include <locale>
@@ -150,6 +151,12 @@ void SliderMox::resized()
     juce::Slider::resized();
 }
 
+void SliderMox::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
+{
+    const EditHistory::WheelInput wheelInput;
+    juce::Slider::mouseWheelMove (event, wheel);
+}
+
 juce::String SliderMox::getTextFromValue (double value)
 {
     const auto raw = value;
@@ -197,7 +204,16 @@ void SliderMox::commitTypedValue()
     // letters make sure that never eats a digit of what was typed.
     text += "abc";
 
-    setValue (snapValue (getValueFromText (text), juce::Slider::notDragging), juce::sendNotificationSync);
+    const auto typedValue = snapValue (getValueFromText (text), juce::Slider::notDragging);
+
+    if (typedValue != getValue())
+    {
+        // Like the framework's own text box: one complete edit, begun and ended, for the host and
+        // for the edit history.
+        const juce::ScopedValueSetter<bool> committing (committingTypedValue, true);
+        const ScopedDragNotification edit (*this);
+        setValue (typedValue, juce::sendNotificationSync);
+    }
 
     const auto shown = getTextFromValue (getValue());
 

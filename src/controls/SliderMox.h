@@ -67,6 +67,8 @@ public:
     ~SliderMox() override;
 
     void resized() override;
+    // A turn of the wheel is one input for the edit history, joined with the turns that follow it.
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
 
     // The value as shown: frequencies of 1 kHz and more in kHz when showKHz is set, shelf Q on its
     // compressed scale when shelfQ is set, else the parameter's own text.
@@ -97,8 +99,14 @@ public:
 
     SliderMoxLabelFader labelFader{ *this };
 
+    // Whether the value typed into the read-out is being set: that drag notification is the typed
+    // value's, which knob linking leaves alone.
+    bool isCommittingTypedValue() const noexcept { return committingTypedValue; }
+
 private:
     void commitTypedValue();
+
+    bool committingTypedValue = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SliderMox)
 };

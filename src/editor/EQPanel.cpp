@@ -394,15 +394,11 @@ double EQPanel::normaliseFrequency (double frequency)
 
 void EQPanel::writeNormalised (juce::RangedAudioParameter* parameter, double normalisedValue)
 {
-    if (parameter == nullptr)
-        return;
-
-    // The parameter would limit the value itself; limiting it here keeps hosts from being told
-    // a value outside 0..1.
-    const auto value = juce::jlimit (0.0f, 1.0f, (float)normalisedValue);
-    static_cast<juce::AudioProcessorParameter*> (parameter)->setValue (value);
-    parameter->sendValueChangedMessageToListeners (value);
+    if (parameter != nullptr)
+        processor.editHistory.writeFromEditor (*parameter, (float)normalisedValue);
 }
+
+juce::String EQPanel::bandName (int band) const { return channelName + " EQ Band " + juce::String (band + 1); }
 
 float EQPanel::plainValue (const juce::RangedAudioParameter* parameter)
 {
@@ -411,6 +407,9 @@ float EQPanel::plainValue (const juce::RangedAudioParameter* parameter)
 
 void EQPanel::dotDragStarted (int band, float frequency, float gain)
 {
+    // The whole drag, however many values it passes, is one step of the edit history.
+    displayDrag.emplace (processor.editHistory, bandName (band));
+
     if (!isLinked())
         return;
 
@@ -440,10 +439,16 @@ void EQPanel::dotMoved (int band, float frequency, float gain)
     }
 }
 
-void EQPanel::dotDragEnded (int) { dotDragging = false; }
+void EQPanel::dotDragEnded (int)
+{
+    dotDragging = false;
+    displayDrag.reset();
+}
 
 void EQPanel::qDragStarted (int band, float q)
 {
+    displayDrag.emplace (processor.editHistory);
+
     if (!isLinked())
         return;
 
@@ -454,6 +459,8 @@ void EQPanel::qDragStarted (int band, float q)
 
 void EQPanel::qChanged (int band, float q, float wheelDelta)
 {
+    // A wheel turn over a dot changes both channels' Q in one step when linked.
+    const EditHistory::ScopedAction action (processor.editHistory);
     const auto& other = otherBands[(size_t)band];
     writeNormalised (ownBands[(size_t)band].q, q);
 
@@ -463,11 +470,17 @@ void EQPanel::qChanged (int band, float q, float wheelDelta)
         writeNormalised (other.q, other.q->getValue() + wheelDelta);
 }
 
-void EQPanel::qDragEnded (int) { qDragging = false; }
+void EQPanel::qDragEnded (int)
+{
+    qDragging = false;
+    displayDrag.reset();
+}
 
 void EQPanel::dotDoubleClicked (int band)
 {
-    const auto reset = [] (const BandParameters& parameters)
+    const EditHistory::ScopedAction action (processor.editHistory, "Reset " + bandName (band));
+
+    const auto reset = [this] (const BandParameters& parameters)
     {
         for (auto* parameter : { parameters.freq, parameters.q, parameters.gain })
             writeNormalised (parameter, parameter->getDefaultValue());

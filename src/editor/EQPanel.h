@@ -6,12 +6,14 @@
 #include "editor/FilterTypePopup.h"
 #include "editor/FilterVis.h"
 #include "look/LookAndFeelVariants.h"
+#include "processor/EditHistory.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 #include <memory>
+#include <optional>
 
 class MoxduovexAudioProcessor;
 class MoxduovexAudioProcessorEditor;
@@ -104,6 +106,8 @@ public:
     float qAtDragStart = 0.0f;
     double otherFreqAtDragStart = 0.0, otherGainAtDragStart = 0.0;
     float otherQAtDragStart = 0.0f;
+    // A dot or Q-handle drag in progress: one action of the edit history from press to release.
+    std::optional<EditHistory::ScopedAction> displayDrag;
 
     FilterVis filterVis;
     bool displayInitialised = false;
@@ -133,7 +137,9 @@ private:
     void openTypePopup (int band);
 
     // Editor-side writes: the normalised value, limited to the parameter's range, and the host told.
-    static void writeNormalised (juce::RangedAudioParameter* parameter, double normalisedValue);
+    void writeNormalised (juce::RangedAudioParameter* parameter, double normalisedValue);
+    // "Mid EQ Band 2": what the edit history calls a band's dot.
+    juce::String bandName (int band) const;
     static float plainValue (const juce::RangedAudioParameter* parameter);
 
     std::array<BandParameters, numBands> ownBands{}, otherBands{};

@@ -59,11 +59,7 @@ void FilterTypePopup::buttonClicked (juce::Button* button)
             continue;
 
         if (auto* parameter = processor != nullptr ? processor->parameters.getParameter (typeParameterID) : nullptr)
-        {
-            const auto value = typeValues[(size_t)type];
-            static_cast<juce::AudioProcessorParameter*> (parameter)->setValue (value);
-            parameter->sendValueChangedMessageToListeners (value);
-        }
+            processor->editHistory.writeFromEditor (*parameter, typeValues[(size_t)type]);
         break;
     }
 

@@ -2,6 +2,7 @@
 
 #include "look/Fonts.h"
 #include "look/Palette.h"
+#include "processor/EditHistory.h"
 #include "processor/MoxduovexAudioProcessor.h"
 
 #include <cmath>
@@ -96,6 +97,7 @@ void FilterVis::Dot::mouseDoubleClick (const juce::MouseEvent&)
 
 void FilterVis::Dot::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
 {
+    const EditHistory::WheelInput wheelInput;
     const auto q = juce::jlimit (0.0f, 1.0f, display.filters[band]->qNormalised + wheel.deltaY);
     display.notifyListeners ([this, q, &wheel] (Listener& l) { l.qChanged (band, q, wheel.deltaY); });
 }

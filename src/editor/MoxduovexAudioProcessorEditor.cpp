@@ -372,6 +372,8 @@ void MoxduovexAudioProcessorEditor::actionListenerCallback (const juce::String& 
         applyMode();
 }
 
+bool MoxduovexAudioProcessorEditor::keyPressed (const juce::KeyPress& key) { return navbar.handleEditKey (key); }
+
 void MoxduovexAudioProcessorEditor::buttonClicked (juce::Button* button)
 {
     auto& state = processor.parameters.state;

@@ -2,6 +2,7 @@
 
 #include "controls/SwitchButton.h"
 #include "editor/EQPanel.h"
+#include "editor/GestureRecorder.h"
 #include "editor/HostWindowFollower.h"
 #include "editor/Navbar.h"
 #include "look/LookAndFeelCustom.h"
@@ -66,6 +67,10 @@ public:
     // Whether OpenGL was attached to this editor.
     bool isUsingOpenGL() const { return openGLRequested; }
 
+    // Undo and redo keys, handed up from whichever of its controls has the keyboard focus (see
+    // Navbar::handleEditKey).
+    bool keyPressed (const juce::KeyPress& key) override;
+
     static constexpr int minimumWidth = 600;
     static constexpr int maximumWidth = 2400;
 
@@ -88,6 +93,9 @@ public:
     const int designWidth = 987;
     const int designHeight = 526;
     bool resizeReady = false;
+
+    // Before every control, so it hears their first gesture.
+    GestureRecorder gestureRecorder{ processor };
 
     juce::Component scaledContent;
     juce::OpenGLContext openGLContext;

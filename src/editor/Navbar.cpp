@@ -1,8 +1,10 @@
 #include "editor/Navbar.h"
 
 #include "editor/MoxduovexAudioProcessorEditor.h"
+#include "look/Fonts.h"
 #include "look/Icons.h"
 #include "look/Palette.h"
+#include "processor/BroadcastMessages.h"
 #include "processor/MoxduovexAudioProcessor.h"
 #include "processor/ParameterIds.h"
 #include "processor/ProductFolders.h"
@@ -19,6 +21,17 @@ std::unique_ptr<juce::DrawableButton> makeButton (const juce::String& name, juce
 }
 
 juce::URL website() { return juce::URL (MOXDUOVEX_WEBSITE); }
+
+// "Undo Mid EQ Band 2 Gain", or the plain verb when there is nothing to name.
+juce::String editTooltip (const juce::String& verb, const juce::String& stepName)
+{
+    return stepName.isEmpty() ? verb : verb + " " + stepName;
+}
+
+juce::String otherSlotLetter (int activeSlot)
+{
+    return SettingsSlots::letter (activeSlot == SettingsSlots::slotA ? SettingsSlots::slotB : SettingsSlots::slotA);
+}
 } // namespace
 
 Navbar::Navbar (MoxduovexAudioProcessor& processorToUse) : processor (processorToUse)
@@ -62,9 +75,118 @@ Navbar::Navbar (MoxduovexAudioProcessor& processorToUse) : processor (processorT
     settingsButton = makeIconButton ("settingsButton", Icons::gear, gearIconLight, gearIconGrey);
     saveButton = makeIconButton ("saveButton", Icons::save, saveIconLight, saveIconGrey);
     refreshButton = makeIconButton ("refreshButton", Icons::refresh, refreshIconLight, refreshIconGrey);
+    undoButton = makeIconButton ("undoButton", Icons::undo, undoIconLight, undoIconGrey);
+    redoButton = makeIconButton ("redoButton", Icons::redo, redoIconLight, redoIconGrey);
+    copySlotButton = makeIconButton ("copySlotButton", Icons::copy, copyIconLight, copyIconGrey);
+
+    createSlotSwitch();
+
+    processor.addActionListener (this);
+    processor.editHistory.addListener (this);
+    refreshEditControls();
+
+    // Hears the pointer come over any of the bar's controls too.
+    addMouseListener (this, true);
 }
 
-Navbar::~Navbar() { buttonAttachments.clear(); }
+Navbar::~Navbar()
+{
+    removeMouseListener (this);
+    processor.editHistory.removeListener (this);
+    processor.removeActionListener (this);
+    buttonAttachments.clear();
+}
+
+void Navbar::createSlotSwitch()
+{
+    // In the look of the M-S / L-R switch: the two letters hug the switch between them, the
+    // active one lit.
+    slotSwitch = std::make_unique<SwitchButton>();
+    slotSwitch->setName ("slotSwitch");
+    slotSwitch->addListener (this);
+    addAndMakeVisible (*slotSwitch);
+
+    const auto makeLabel = [this] (const char* name, const char* text, juce::Justification justification)
+    {
+        auto label = std::make_unique<juce::Label> (name, text);
+        label->setFont (makeCondensedFont (12.0f));
+        label->setJustificationType (justification);
+        addAndMakeVisible (*label);
+        return label;
+    };
+
+    slotLabelA = makeLabel ("slotLabelA", "A", juce::Justification::centredRight);
+    slotLabelB = makeLabel ("slotLabelB", "B", juce::Justification::centredLeft);
+}
+
+void Navbar::refreshEditControls()
+{
+    auto& history = processor.editHistory;
+    undoButton->setEnabled (history.canUndo());
+    undoButton->setTooltip (editTooltip ("Undo", history.getUndoName()));
+    redoButton->setEnabled (history.canRedo());
+    redoButton->setTooltip (editTooltip ("Redo", history.getRedoName()));
+
+    const auto active = processor.getActiveSettingsSlot();
+    const auto activeLetter = SettingsSlots::letter (active);
+    const auto otherLetter = otherSlotLetter (active);
+    slotSwitch->setToggleState (active == SettingsSlots::slotB, juce::dontSendNotification);
+    slotSwitch->setTooltip ("Switch to " + otherLetter);
+    slotLabelA->setColour (juce::Label::textColourId,
+                           active == SettingsSlots::slotA ? colourTextBright : colourTextDim);
+    slotLabelB->setColour (juce::Label::textColourId,
+                           active == SettingsSlots::slotB ? colourTextBright : colourTextDim);
+    copySlotButton->setTooltip ("Copy " + activeLetter + " to " + otherLetter);
+}
+
+void Navbar::mouseEnter (const juce::MouseEvent&)
+{
+    if (tooltipWindow == nullptr && getParentComponent() != nullptr)
+        tooltipWindow = std::make_unique<juce::TooltipWindow> (getParentComponent());
+}
+
+void Navbar::actionListenerCallback (const juce::String& message)
+{
+    // A restored state brings its own slots and leaves nothing to undo.
+    if (message == BroadcastMessages::stateInformationSet)
+        refreshEditControls();
+}
+
+bool Navbar::handleEditButton (juce::Button* button)
+{
+    if (button == undoButton.get())
+        processor.editHistory.undo();
+    else if (button == redoButton.get())
+        processor.editHistory.redo();
+    else if (button == slotSwitch.get())
+        processor.switchSettingsSlot();
+    else if (button == copySlotButton.get())
+        processor.copySettingsToOtherSlot();
+    else
+        return false;
+
+    return true;
+}
+
+bool Navbar::handleEditKey (const juce::KeyPress& key)
+{
+    const auto command = juce::ModifierKeys::commandModifier;
+    const auto shift = juce::ModifierKeys::shiftModifier;
+
+    if (key == juce::KeyPress ('z', command, 0))
+    {
+        processor.editHistory.undo();
+        return true;
+    }
+
+    if (key == juce::KeyPress ('z', command | shift, 0) || key == juce::KeyPress ('y', command, 0))
+    {
+        processor.editHistory.redo();
+        return true;
+    }
+
+    return false;
+}
 
 void Navbar::paint (juce::Graphics& g) { g.fillAll (colourPanel); }
 
@@ -76,6 +198,15 @@ void Navbar::resized()
     settingsButton->setBounds (width - 64, 12, 24, 24);
     saveButton->setBounds (684, 12, 24, 24);
     refreshButton->setBounds (712, 12, 24, 24);
+
+    // Undo and redo mirror the save and refresh buttons on the other side of the preset strip
+    // (382 to 677); the A/B compare follows refresh.
+    undoButton->setBounds (323, 12, 24, 24);
+    redoButton->setBounds (351, 12, 24, 24);
+    slotLabelA->setBounds (744, 12, 20, 24);
+    slotSwitch->setBounds (766, 17, 30, 14);
+    slotLabelB->setBounds (798, 12, 20, 24);
+    copySlotButton->setBounds (822, 12, 24, 24);
 }
 
 void Navbar::buttonClicked (juce::Button* button)
@@ -85,6 +216,9 @@ void Navbar::buttonClicked (juce::Button* button)
         showLogoMenu();
         return;
     }
+
+    if (handleEditButton (button))
+        return;
 
     auto* editor = findParentComponentOfClass<MoxduovexAudioProcessorEditor>();
 

@@ -48,6 +48,12 @@ namespace
                 return { iconPower_svg, iconPower_svgSize };
             case refresh:
                 return { iconRefresh_svg, iconRefresh_svgSize };
+            case undo:
+                return { iconUndo_svg, iconUndo_svgSize };
+            case redo:
+                return { iconRedo_svg, iconRedo_svgSize };
+            case copy:
+                return { iconCopy_svg, iconCopy_svgSize };
             case numIcons:
                 break;
         }

@@ -24,6 +24,9 @@ enum Icon
     logo,  // the maker's wordmark
     power, // bypass buttons
     refresh,
+    undo, // edit history, an arrow turning back left
+    redo, // the same arrow turning forward
+    copy, // two sheets: copy one A/B slot to the other
     numIcons
 };
 

@@ -43,6 +43,8 @@ GlobalPanel::GlobalPanel (MoxduovexAudioProcessor& processorToUse) : processor (
     createButton (sideBypassButton, bypassSide);
     midSoloButton.addListener (this);
     sideSoloButton.addListener (this);
+    midSoloButton.recordInto (processor.editHistory, processor.soloMidIndex);
+    sideSoloButton.recordInto (processor.editHistory, processor.soloSideIndex);
 
     for (const auto& id : knobParameterIds)
         createKnob (id);
@@ -195,14 +197,13 @@ void GlobalPanel::resized()
 //==============================================================================
 void GlobalPanel::buttonClicked (juce::Button* button)
 {
-    // The solo buttons exclude each other. Written like any editor-side parameter change:
-    // setValueNotifyingHost is setValue followed by sendValueChangedMessageToListeners.
+    // The solo buttons exclude each other, written like any editor-side parameter change.
     const auto* otherSolo = button == &midSoloButton    ? ParameterIds::soloSide
                             : button == &sideSoloButton ? ParameterIds::soloMid
                                                         : nullptr;
 
     if (otherSolo != nullptr && button->getToggleState() && static_cast<SoloButton*> (button)->isBeingClickedByUser())
-        processor.parameters.getParameter (otherSolo)->setValueNotifyingHost (0.0f);
+        processor.editHistory.writeFromEditor (*processor.parameters.getParameter (otherSolo), 0.0f);
 }
 
 void GlobalPanel::sliderValueChanged (juce::Slider* slider) { link.valueChanged (*slider); }

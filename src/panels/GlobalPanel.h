@@ -4,11 +4,13 @@
 #include "controls/SliderMox.h"
 #include "look/LookAndFeelCustom.h"
 #include "look/LookAndFeelVariants.h"
+#include "processor/EditHistory.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <optional>
 
 class MoxduovexAudioProcessor;
 
@@ -63,21 +65,39 @@ private:
     // Tells a click by the user (mouse, keyboard, accessibility) from the toggle its attachment
     // sets when the host, a restored state or a preset changes the parameter: only the former may
     // switch the other solo off, or restoring a project saved with both solos on would change it.
+    // The click and the other solo it switches off are one step of the edit history, named after
+    // the button's own parameter.
     class SoloButton : public juce::TextButton
     {
     public:
         using juce::TextButton::TextButton;
         bool isBeingClickedByUser() const noexcept { return clickedByUser; }
 
+        void recordInto (EditHistory& historyToUse, int ownParameterIndex)
+        {
+            history = &historyToUse;
+            parameterIndex = ownParameterIndex;
+        }
+
     protected:
         void internalClickCallback (const juce::ModifierKeys& modifiers) override
         {
             const juce::ScopedValueSetter<bool> userClick (clickedByUser, true);
+            std::optional<EditHistory::ScopedAction> action;
+
+            if (history != nullptr)
+            {
+                action.emplace (*history);
+                history->touch (parameterIndex);
+            }
+
             juce::TextButton::internalClickCallback (modifiers);
         }
 
     private:
         bool clickedByUser = false;
+        EditHistory* history = nullptr;
+        int parameterIndex = -1;
     };
 
     SoloButton midSoloButton{ "S" }, sideSoloButton{ "S" };

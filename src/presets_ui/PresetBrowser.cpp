@@ -218,7 +218,15 @@ void PresetBrowser::handleMenuResult (int result)
     loadItem (result);
 }
 
-void PresetBrowser::loadItem (int itemId) { processor.loadPreset (presetPaths[itemId - 1]); }
+void PresetBrowser::loadItem (int itemId)
+{
+    // One step of the edit history, which takes back the whole sound and the preset's name.
+    const auto path = presetPaths[itemId - 1];
+    const EditHistory::ScopedAction action (processor.editHistory,
+                                            "Load Preset " + juce::File (path).getFileNameWithoutExtension());
+    processor.editHistory.touchSound();
+    processor.loadPreset (path);
+}
 
 void PresetBrowser::paint (juce::Graphics& g)
 {

@@ -44,6 +44,10 @@ MoxduovexAudioProcessor::MoxduovexAudioProcessor() :
     // Display coefficients are designed when the editor first asks for them.
     for (auto& outdated : bandDisplayOutdated)
         outdated.store (true);
+
+    setUpEditHistory();
+    // Both A/B slots start with the same settings.
+    settingsSlots.set (SettingsSlots::slotA, captureSlot());
 }
 
 MoxduovexAudioProcessor::~MoxduovexAudioProcessor() { stopAnalysers(); }

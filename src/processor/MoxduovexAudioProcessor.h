@@ -4,11 +4,13 @@
 #include "dsp/EqBandDisplay.h"
 #include "dsp/StereoStrip.h"
 #include "processor/BroadcastRelay.h"
+#include "processor/EditHistory.h"
 #include "processor/GoniometerStore.h"
 #include "processor/LogFrequencyText.h"
 #include "processor/ParameterHandles.h"
 #include "processor/ParameterLayout.h"
 #include "processor/PeakFeed.h"
+#include "processor/SettingsSlots.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -69,6 +71,16 @@ public:
     // Presets: full paths, message thread. Both broadcast on success.
     bool savePreset (const juce::String& path);
     bool loadPreset (const juce::String& path);
+
+    // A/B compare, message thread. The active slot (SettingsSlots::slotA or slotB) is the current
+    // settings; the other slot keeps its own until the next switch. A switch or a copy is one step
+    // of the edit history.
+    int getActiveSettingsSlot() const { return settingsSlots.getActive(); }
+    // Keeps the current settings in the active slot and glides to the other slot's.
+    void switchSettingsSlot();
+    // The other slot takes the current settings.
+    void copySettingsToOtherSlot();
+    juce::ValueTree getOtherSettingsSlot() const { return settingsSlots.getOther(); }
 
     // Writes settingsTree to the settings file; false when the file could not be written.
     bool saveSettings();
@@ -178,6 +190,9 @@ public:
     juce::String factoryPresetsFolder;
     juce::String installedDocumentsFolder;
 
+    // Undo and redo of what the user does in the editor; the editor records into it.
+    EditHistory editHistory;
+
     // Their threads are stopped by the destructor before any member goes.
     Analyser<float> midAnalyser, sideAnalyser;
 
@@ -214,6 +229,22 @@ private:
     void completeIncomingState (juce::ValueTree& incoming) const;
     void applyPreset (juce::ValueTree& incoming);
     juce::File getSettingsFile() const;
+
+    // The A/B slots and what they hold: the sound as a preset holds it, the state tree without the
+    // editor's panel and link and without the working settings (see ParameterIds::leftOutOfPresets).
+    SettingsSlots settingsSlots;
+    juce::ValueTree captureSettings();
+    // The current settings as a slot holds them.
+    juce::ValueTree captureSlot();
+    juce::ValueTree cleanSettings (const juce::ValueTree& stored) const;
+    static juce::ValueTree takeSettingsSlots (juce::ValueTree& incoming);
+    void restoreSettingsSlots (const juce::ValueTree& slots);
+
+    void setUpEditHistory();
+    // The preset's name and path and the A/B slots, which preset loads and A/B switches change
+    // along with the parameters.
+    juce::ValueTree captureEditSession() const;
+    void restoreEditSession (const juce::ValueTree& session);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MoxduovexAudioProcessor)
 };

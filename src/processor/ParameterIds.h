@@ -85,4 +85,14 @@ inline juce::String compressor (int channel, int field)
 {
     return juce::String (prefix) + channelWords[channel] + "Compressor" + compressorFieldSuffixes[field];
 }
+
+// Whether a parameter is one of the working settings, which neither presets nor the A/B slots hold.
+inline bool isLeftOutOfPresets (const juce::String& id)
+{
+    for (auto* setting : leftOutOfPresets)
+        if (id == setting)
+            return true;
+
+    return false;
+}
 } // namespace ParameterIds

@@ -55,7 +55,10 @@ juce::ValueTree paramChild (const juce::String& id, float value)
 void MoxduovexAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     if (auto xml = parameters.copyState().createXml())
+    {
+        xml->addChildElement (settingsSlots.toTree().createXml().release());
         copyXmlToBinary (*xml, destData);
+    }
 }
 
 void MoxduovexAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -68,11 +71,12 @@ void MoxduovexAudioProcessor::setStateInformation (const void* data, int sizeInB
         {
             auto incoming = juce::ValueTree::fromXml (*xml);
             isPreset = incoming.getProperty (StateProperties::stateKind).toString() == StateProperties::presetStateKind;
+            const auto slots = takeSettingsSlots (incoming);
 
             if (isPreset)
             {
                 // It holds the whole state the preset was made from, working settings included; it
-                // sets only what a preset file sets.
+                // sets only what a preset file sets, into the active A/B slot.
                 removeWorkingSettings (incoming);
                 applyPreset (incoming);
             }
@@ -80,7 +84,11 @@ void MoxduovexAudioProcessor::setStateInformation (const void* data, int sizeInB
             {
                 completeIncomingState (incoming);
                 parameters.replaceState (incoming);
+                restoreSettingsSlots (slots);
             }
+
+            // What the editor could undo was done to the state this one replaces.
+            editHistory.requestClear();
         }
     }
 
@@ -95,9 +103,9 @@ void MoxduovexAudioProcessor::setStateInformation (const void* data, int sizeInB
         sendMessage (BroadcastMessages::presetLoaded);
 }
 
-// Replaces the state with a preset's, keeping what presets leave alone: the open page, the link
-// state, and the working settings the preset does not hold. The mark of a preset state goes, so
-// that the host's next chunk restores everything again.
+// Replaces the sound with a preset's or an A/B slot's, keeping what presets leave alone: the open
+// page, the link state, and the working settings the preset does not hold. The mark of a preset
+// state goes, so that the host's next chunk restores everything again.
 void MoxduovexAudioProcessor::applyPreset (juce::ValueTree& incoming)
 {
     using namespace StateProperties;
@@ -200,6 +208,93 @@ bool MoxduovexAudioProcessor::loadPreset (const juce::String& path)
 
     sendMessage (BroadcastMessages::presetLoaded);
     return true;
+}
+
+//==============================================================================
+// The A/B slots travel in the host's state as one child of the root, which the parameter tree
+// itself never holds: taken out before the tree is replaced.
+juce::ValueTree MoxduovexAudioProcessor::takeSettingsSlots (juce::ValueTree& incoming)
+{
+    juce::ValueTree slots;
+
+    for (auto child = incoming.getChildWithName (SettingsSlots::treeType); child.isValid();
+         child = incoming.getChildWithName (SettingsSlots::treeType))
+    {
+        if (!slots.isValid())
+            slots = child;
+
+        incoming.removeChild (child, nullptr);
+    }
+
+    return slots;
+}
+
+void MoxduovexAudioProcessor::restoreSettingsSlots (const juce::ValueTree& slots)
+{
+    const auto other = SettingsSlots::otherIn (slots);
+
+    // A state saved before there were slots: both hold its settings.
+    if (!other.isValid())
+    {
+        settingsSlots.set (SettingsSlots::slotA, captureSlot());
+        return;
+    }
+
+    settingsSlots.set (SettingsSlots::activeIn (slots), cleanSettings (other));
+}
+
+juce::ValueTree MoxduovexAudioProcessor::captureSlot() { return cleanSettings (captureSettings()); }
+
+// What a slot holds, whatever it was made from: every parameter of the sound once, with a finite
+// value in its range, the default where there was none (a state saved before a parameter existed),
+// and the name and path of its preset.
+juce::ValueTree MoxduovexAudioProcessor::cleanSettings (const juce::ValueTree& stored) const
+{
+    using namespace StateProperties;
+    juce::ValueTree settings (stateType);
+
+    for (auto property : { presetName, presetPath })
+        if (stored.hasProperty (property))
+            settings.setProperty (property, stored[property].toString(), nullptr);
+
+    for (auto* parameter : getParameters())
+    {
+        const auto* ranged = static_cast<const juce::RangedAudioParameter*> (parameter);
+        const auto id = ranged->getParameterID();
+
+        if (ParameterIds::isLeftOutOfPresets (id))
+            continue;
+
+        auto value = ranged->convertFrom0to1 (ranged->getDefaultValue());
+        const auto child = stored.getChildWithProperty (idAttribute, id);
+
+        if (child.hasProperty (valueAttribute))
+        {
+            const auto storedValue = (float)(double)child.getProperty (valueAttribute);
+
+            if (std::isfinite (storedValue))
+                value = ranged->getNormalisableRange().snapToLegalValue (storedValue);
+        }
+
+        settings.appendChild (paramChild (id, value), nullptr);
+    }
+
+    return settings;
+}
+
+// What an A/B slot holds is what a preset holds: the state without the editor's panel and link and
+// without the working settings, here with the path of the preset it came from.
+juce::ValueTree MoxduovexAudioProcessor::captureSettings()
+{
+    using namespace StateProperties;
+
+    // The tree only catches up with the parameters on the framework's timer, which slows down to
+    // twice a second when nothing moves; a knob turned just before must still be caught.
+    auto settings = parameters.copyState();
+    settings.removeProperty (activePanel, nullptr);
+    settings.removeProperty (knobsLinked, nullptr);
+    removeWorkingSettings (settings);
+    return settings;
 }
 
 //==============================================================================

@@ -24,6 +24,56 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin (double sampleRate = 48000
     return instance;
 }
 
+// The plug-in's own state inside the host's: the IComponent block, which the wrapper ends with its
+// private data (a 64-bit zero, the data, their 64-bit size and "JUCEPrivateData").
+const juce::String privateDataMagic ("JUCEPrivateData");
+
+struct ComponentState
+{
+    std::unique_ptr<juce::XmlElement> hostState;
+    juce::XmlElement* component = nullptr;
+    juce::MemoryBlock chunk; // the plug-in's own, without the wrapper's private data
+};
+
+ComponentState splitHostState (const juce::MemoryBlock& hostState)
+{
+    ComponentState state;
+    state.hostState = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int)hostState.getSize());
+    if (state.hostState == nullptr)
+        return state;
+
+    state.component = state.hostState->getChildByName ("IComponent");
+    juce::MemoryBlock block;
+    if (state.component == nullptr || !block.fromBase64Encoding (state.component->getAllSubText()))
+        return state;
+
+    // Ours carries no private data.
+    const auto tail = 8 + 8 + (size_t)privateDataMagic.length();
+    if (block.getSize() > tail)
+        state.chunk = juce::MemoryBlock (block.getData(), block.getSize() - tail);
+    return state;
+}
+
+// The host's state with the plug-in's chunk and the wrapper's private data (none when invalid).
+juce::MemoryBlock joinHostState (ComponentState& state, const juce::MemoryBlock& chunk,
+                                 const juce::ValueTree& privateData = {})
+{
+    juce::MemoryOutputStream block;
+    block.write (chunk.getData(), chunk.getSize());
+    block.writeInt64 (0);
+    const auto privateStart = block.getDataSize();
+    if (privateData.isValid())
+        privateData.writeToStream (block);
+    block.writeInt64 ((juce::int64) (block.getDataSize() - privateStart));
+    block << privateDataMagic;
+
+    state.component->deleteAllTextElements();
+    state.component->addTextElement (block.getMemoryBlock().toBase64Encoding());
+    juce::MemoryBlock hostState;
+    juce::AudioProcessor::copyXmlToBinary (*state.hostState, hostState);
+    return hostState;
+}
+
 class Vst3Bundle : public ::testing::Test
 {
 protected:
@@ -187,35 +237,14 @@ TEST_F (Vst3Bundle, RestoresAStateSavedWhileTheWrapperAddedItsOwnBypass)
     set ("paramOversampling", 3.0f);
     juce::MemoryBlock current;
     plugin->getStateInformation (current);
+    auto state = splitHostState (current);
+    ASSERT_NE (state.component, nullptr);
+    ASSERT_FALSE (state.chunk.isEmpty());
 
-    auto xml = juce::AudioProcessor::getXmlFromBinary (current.getData(), (int)current.getSize());
-    ASSERT_NE (xml, nullptr);
-    auto* component = xml->getChildByName ("IComponent");
-    ASSERT_NE (component, nullptr);
-    juce::MemoryBlock componentState;
-    ASSERT_TRUE (componentState.fromBase64Encoding (component->getAllSubText()));
-
-    // The block ends with a 64-bit size of the private data and "JUCEPrivateData", after a 64-bit
-    // zero; ours carries no private data, the earlier one carried the wrapper's bypass switch.
-    const juce::String magic ("JUCEPrivateData");
-    const auto tail = 8 + 8 + (size_t)magic.length();
-    ASSERT_GT (componentState.getSize(), tail);
-    const juce::MemoryBlock chunk (componentState.getData(), componentState.getSize() - tail);
-
-    juce::MemoryOutputStream earlier;
-    earlier.write (chunk.getData(), chunk.getSize());
-    earlier.writeInt64 (0);
-    const auto privateStart = earlier.getDataSize();
-    juce::ValueTree privateData (magic);
+    // The earlier wrapper carried its bypass switch in the private data.
+    juce::ValueTree privateData (privateDataMagic);
     privateData.setProperty ("Bypass", false, nullptr);
-    privateData.writeToStream (earlier);
-    earlier.writeInt64 ((juce::int64) (earlier.getDataSize() - privateStart));
-    earlier << magic;
-
-    component->deleteAllTextElements();
-    component->addTextElement (earlier.getMemoryBlock().toBase64Encoding());
-    juce::MemoryBlock earlierState;
-    juce::AudioProcessor::copyXmlToBinary (*xml, earlierState);
+    const auto earlierState = joinHostState (state, state.chunk, privateData);
 
     auto restored = loadPlugin();
     ASSERT_NE (restored, nullptr);
@@ -225,6 +254,67 @@ TEST_F (Vst3Bundle, RestoresAStateSavedWhileTheWrapperAddedItsOwnBypass)
     EXPECT_EQ (get ("paramBypassGlobal"), 1.0f);
     EXPECT_NEAR (get ("paramMidInGain"), 7.5f, 1.0e-4f);
     EXPECT_EQ (get ("paramOversampling"), 3.0f);
+}
+
+TEST_F (Vst3Bundle, KeepsBothSettingsSlotsAndGivesAnOlderStateItsSettingsInBoth)
+{
+    set ("paramMidDrive", 4.0f);
+    juce::MemoryBlock current;
+    plugin->getStateInformation (current);
+    auto state = splitHostState (current);
+    ASSERT_NE (state.component, nullptr);
+    auto ours = juce::AudioProcessor::getXmlFromBinary (state.chunk.getData(), (int)state.chunk.getSize());
+    ASSERT_NE (ours, nullptr);
+
+    const auto slotsIn = [] (const juce::MemoryBlock& hostState)
+    {
+        auto inner = splitHostState (hostState);
+        auto xml = juce::AudioProcessor::getXmlFromBinary (inner.chunk.getData(), (int)inner.chunk.getSize());
+        return xml != nullptr && xml->getChildByName ("SettingsSlots") != nullptr
+                   ? std::make_unique<juce::XmlElement> (*xml->getChildByName ("SettingsSlots"))
+                   : nullptr;
+    };
+    const auto driveInSlot = [] (const juce::XmlElement& slots)
+    {
+        const auto* other = slots.getFirstChildElement();
+        const auto* drive = other != nullptr ? other->getChildByAttribute ("id", "paramMidDrive") : nullptr;
+        return drive != nullptr ? (float)drive->getDoubleAttribute ("value", -1.0) : -1.0f;
+    };
+
+    // Both slots started with the defaults; only the active one took the drive.
+    auto* slots = ours->getChildByName ("SettingsSlots");
+    ASSERT_NE (slots, nullptr);
+    EXPECT_EQ (slots->getStringAttribute ("active"), "A");
+    EXPECT_EQ (driveInSlot (*slots), 0.0f);
+
+    // As an instance saves it after switching to B, with another drive in A.
+    slots->setAttribute ("active", "B");
+    slots->getFirstChildElement()->getChildByAttribute ("id", "paramMidDrive")->setAttribute ("value", 9.0);
+
+    for (const auto olderState : { false, true })
+    {
+        SCOPED_TRACE (olderState ? "saved before the slots" : "with the slots");
+        auto xml = std::make_unique<juce::XmlElement> (*ours);
+        if (olderState)
+            xml->deleteAllChildElementsWithTagName ("SettingsSlots");
+
+        juce::MemoryBlock chunk;
+        juce::AudioProcessor::copyXmlToBinary (*xml, chunk);
+        const auto hostState = joinHostState (state, chunk);
+
+        auto restored = loadPlugin();
+        ASSERT_NE (restored, nullptr);
+        restored->setStateInformation (hostState.getData(), (int)hostState.getSize());
+        juce::MemoryBlock saved;
+        restored->getStateInformation (saved);
+        std::swap (plugin, restored);
+
+        EXPECT_EQ (get ("paramMidDrive"), 4.0f);
+        const auto savedSlots = slotsIn (saved);
+        ASSERT_NE (savedSlots, nullptr);
+        EXPECT_EQ (savedSlots->getStringAttribute ("active"), olderState ? "A" : "B");
+        EXPECT_EQ (driveInSlot (*savedSlots), olderState ? 4.0f : 9.0f);
+    }
 }
 
 TEST_F (Vst3Bundle, BypassedChannelStaysAlignedAt16x)

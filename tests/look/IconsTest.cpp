@@ -20,6 +20,8 @@ const IconCase iconCases[] = {
     { Icons::save, "0 0 46.7 46.7", true },       { Icons::knobFace, "0 0 60 60", false },
     { Icons::link, "0 0 64 64", true },           { Icons::logo, "0 0 176 27", true },
     { Icons::power, "0 0 32 32", true },          { Icons::refresh, "0 0 43 50", true },
+    { Icons::undo, "0 0 48 48", true },           { Icons::redo, "0 0 48 48", true },
+    { Icons::copy, "0 0 48 48", true },
 };
 
 juce::Rectangle<float> parseViewBox (const juce::String& text)

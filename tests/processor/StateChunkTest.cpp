@@ -1,4 +1,5 @@
 #include "processor/MoxduovexAudioProcessor.h"
+#include "processor/ParameterIds.h"
 #include "support/BroadcastRecorder.h"
 
 #include <gtest/gtest.h>
@@ -377,4 +378,142 @@ TEST (StateChunk, HugeByteCountReadsOnlyWhatIsThere)
     out << text;
     processor.setStateInformation (out.getData(), (int)out.getDataSize());
     EXPECT_FLOAT_EQ (processor.rawParameterValues[processor.midDriveIndex]->load(), 2.0f);
+}
+
+//==============================================================================
+// The A/B slots in the host's state.
+namespace
+{
+// The values a settings slot holds for the parameters of the sound, in parameter order, and the
+// same of the current parameters.
+std::vector<float> slotValues (MoxduovexAudioProcessor& processor, const juce::ValueTree& slot)
+{
+    std::vector<float> values;
+    for (const auto& id : processor.parameterIds)
+        if (!ParameterIds::isLeftOutOfPresets (id))
+            values.push_back ((float)(double)slot.getChildWithProperty ("id", id)["value"]);
+    return values;
+}
+
+std::vector<float> soundValues (MoxduovexAudioProcessor& processor)
+{
+    std::vector<float> values;
+    for (int i = 0; i < processor.parameterIds.size(); ++i)
+        if (!ParameterIds::isLeftOutOfPresets (processor.parameterIds[i]))
+            values.push_back (processor.rawParameterValues[i]->load());
+    return values;
+}
+} // namespace
+
+TEST (StateChunk, BothSettingsSlotsAndTheActiveOneComeBack)
+{
+    MoxduovexAudioProcessor processor;
+    juce::Random random (3);
+    setEveryParameter (processor, random);
+    const auto soundA = soundValues (processor);
+    processor.switchSettingsSlot();
+    setEveryParameter (processor, random);
+    const auto valuesB = rawValues (processor);
+
+    const auto saved = chunkOf (processor);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int)saved.getSize());
+    ASSERT_NE (xml, nullptr);
+    ASSERT_NE (xml->getChildByName ("SettingsSlots"), nullptr);
+    EXPECT_EQ (xml->getChildByName ("SettingsSlots")->getStringAttribute ("active"), "B");
+
+    MoxduovexAudioProcessor other;
+    other.setStateInformation (saved.getData(), (int)saved.getSize());
+    EXPECT_EQ (other.getActiveSettingsSlot(), SettingsSlots::slotB);
+    EXPECT_EQ (rawValues (other), valuesB);
+    EXPECT_EQ (slotValues (other, other.getOtherSettingsSlot()), soundA);
+    EXPECT_FALSE (other.parameters.state.getChildWithName ("SettingsSlots").isValid());
+    EXPECT_EQ (chunkOf (other), saved);
+
+    other.switchSettingsSlot();
+    EXPECT_EQ (soundValues (other), soundA);
+    EXPECT_EQ (other.getActiveSettingsSlot(), SettingsSlots::slotA);
+}
+
+TEST (StateChunk, AnOlderStateGivesBothSlotsItsSettingsAndLeavesNothingToUndo)
+{
+    MoxduovexAudioProcessor processor;
+    processor.switchSettingsSlot();
+    processor.parameters.getParameter ("paramSideDrive")->setValueNotifyingHost (0.7f);
+    processor.copySettingsToOtherSlot();
+    ASSERT_TRUE (processor.editHistory.canUndo());
+
+    // As saved before there were slots.
+    const auto chunk = chunkFromXml (R"(<MoxDuovex presetName="Old Song">
+        <PARAM id="paramMidInGain" value="6"/>
+        <PARAM id="paramMidDrive" value="2.5"/>
+        <PARAM id="paramOversampling" value="2"/>
+    </MoxDuovex>)");
+    processor.setStateInformation (chunk.getData(), (int)chunk.getSize());
+
+    EXPECT_EQ (processor.getActiveSettingsSlot(), SettingsSlots::slotA);
+    EXPECT_EQ (processor.rawParameterValues[processor.midDriveIndex]->load(), 2.5f);
+    EXPECT_EQ (slotValues (processor, processor.getOtherSettingsSlot()), soundValues (processor));
+    EXPECT_EQ (processor.getOtherSettingsSlot()["presetName"].toString(), "Old Song");
+    EXPECT_FALSE (processor.editHistory.canUndo());
+    EXPECT_FALSE (processor.editHistory.canRedo());
+
+    // Switching to the other slot changes nothing audible.
+    const auto before = rawValues (processor);
+    processor.switchSettingsSlot();
+    EXPECT_EQ (rawValues (processor), before);
+}
+
+TEST (StateChunk, SlotsReadFromAChunkHoldEveryParameterOfTheSoundOnceInItsRange)
+{
+    MoxduovexAudioProcessor processor;
+    const auto chunk = chunkFromXml (R"(<MoxDuovex>
+        <PARAM id="paramMidInGain" value="1"/>
+        <SettingsSlots active="B">
+            <MoxDuovex presetName="Other">
+                <PARAM id="paramMidDrive" value="nan"/>
+                <PARAM id="paramSideDrive" value="50"/>
+                <PARAM id="paramNotOurs" value="1"/>
+                <PARAM id="paramOversampling" value="4"/>
+                <PARAM id="paramSideOutGain" value="-3"/>
+            </MoxDuovex>
+        </SettingsSlots>
+        <SettingsSlots active="A"/>
+    </MoxDuovex>)");
+    processor.setStateInformation (chunk.getData(), (int)chunk.getSize());
+
+    EXPECT_EQ (processor.getActiveSettingsSlot(), SettingsSlots::slotB);
+    EXPECT_EQ (processor.rawParameterValues[processor.midInGainIndex]->load(), 1.0f);
+    EXPECT_FALSE (processor.parameters.state.getChildWithName ("SettingsSlots").isValid());
+
+    const auto slot = processor.getOtherSettingsSlot();
+    int sound = 0;
+    for (const auto& id : processor.parameterIds)
+        sound += ParameterIds::isLeftOutOfPresets (id) ? 0 : 1;
+    EXPECT_EQ (slot.getNumChildren(), sound);
+    EXPECT_EQ (slot["presetName"].toString(), "Other");
+    EXPECT_FALSE (slot.getChildWithProperty ("id", "paramNotOurs").isValid());
+    EXPECT_FALSE (slot.getChildWithProperty ("id", "paramOversampling").isValid());
+
+    processor.switchSettingsSlot();
+    auto raw = [&] (int index) { return processor.rawParameterValues[index]->load(); };
+    EXPECT_EQ (raw (processor.midDriveIndex), 0.0f);   // not a number: the default
+    EXPECT_EQ (raw (processor.sideDriveIndex), 10.0f); // limited to the range
+    EXPECT_EQ (raw (processor.sideOutGainIndex), -3.0f);
+    EXPECT_EQ (raw (processor.midInGainIndex), 0.0f); // missing: the default
+    EXPECT_EQ (raw (processor.oversamplingIndex), 0.0f);
+}
+
+TEST (StateChunk, ARefusedChunkLeavesTheSlotsAndWhatCanBeUndone)
+{
+    MoxduovexAudioProcessor processor;
+    processor.parameters.getParameter ("paramSideDrive")->setValueNotifyingHost (0.7f);
+    processor.switchSettingsSlot();
+    const auto slot = processor.getOtherSettingsSlot();
+
+    const auto chunk = chunkFromXml (R"(<SomeoneElse><PARAM id="paramMidInGain" value="6"/></SomeoneElse>)");
+    processor.setStateInformation (chunk.getData(), (int)chunk.getSize());
+
+    EXPECT_EQ (processor.getActiveSettingsSlot(), SettingsSlots::slotB);
+    EXPECT_TRUE (processor.getOtherSettingsSlot().isEquivalentTo (slot));
+    EXPECT_TRUE (processor.editHistory.canUndo());
 }

@@ -82,3 +82,40 @@ if [ "$rendering" = software ] && xwininfo -root -tree | grep -q ' 987x526+'; th
 fi
 
 echo "editor shown at $origin, 987 x 526 ($rendering)"
+
+# With MOXDUOVEX_CHECK_KEYS=1, undo and redo from the keyboard too, typed into the window as a user
+# types them (xdotool), after clicks have given the editor the focus.
+[ "${MOXDUOVEX_CHECK_KEYS:-}" = 1 ] || exit 0
+command -v xdotool >/dev/null || fail "xdotool is missing (Debian package xdotool; scripts/setup-debian.sh)"
+
+# The mode switch in the header (design 890, 60, 30 x 14): its knob's middle at (897, 67) is lit in
+# M-S mode and the switch's dark track in L-R mode. Waits for the editor to show the mode.
+left=${origin% *}
+top=${origin#* }
+wait_for_mode() {
+    colour=D2D2D2
+    [ "$1" = L-R ] && colour=212222
+    until_time=$(($(date +%s) + 10))
+    while :; do
+        import -window root "$work/screen.png"
+        convert "$work/screen.png" -crop "987x526+$left+$top" +repage "$work/editor.png"
+        [ "$(pixel_at 897 67)" = "$colour" ] && return 0
+        [ "$(date +%s)" -lt "$until_time" ] || fail "$2: the mode switch does not show $1"
+        sleep 0.2
+    done
+}
+
+xdotool mousemove $((left + 905)) $((top + 67)) click 1
+wait_for_mode L-R "a click on the switch"
+# Then a click on the response display, which takes no focus of its own, unlike the switch: the
+# keys must reach the editor after any click in it.
+xdotool mousemove $((left + 300)) $((top + 125)) click 1
+xdotool key ctrl+z
+wait_for_mode M-S "Ctrl+Z"
+xdotool key ctrl+shift+z
+wait_for_mode L-R "Ctrl+Shift+Z"
+xdotool key ctrl+z
+wait_for_mode M-S "Ctrl+Z again"
+xdotool key ctrl+y
+wait_for_mode L-R "Ctrl+Y"
+echo "undo and redo from the keyboard"

@@ -87,7 +87,7 @@ public:
         paintPopupMenu (g);
         paintFileRows (g);
 
-        drawHeading (g, "Knobs", 30, 420);
+        drawHeading (g, "Knobs", 30, 478);
         drawHeading (g, "Tabs", 510, 48);
         drawHeading (g, "Switch, combo boxes, value box, editing", 510, 296);
         drawHeading (g, "Call-out box", 510, 600);
@@ -126,22 +126,22 @@ private:
         using namespace ParameterIds;
         const auto midBand = [] (int n, int field) { return band ("MidEQBand" + juce::String (n), field); };
 
-        auto& frequency = addKnob (midBand (1, bandFreq), "Frequency", redLook, { 30, 445, 70, 69 }, 0.62f, true);
+        auto& frequency = addKnob (midBand (1, bandFreq), "Frequency", redLook, { 30, 503, 70, 69 }, 0.62f, true);
         frequency.useFrequencyAxis();
         PanelKnobs::showValue (frequency);
 
-        addKnob (midBand (1, bandQ), "Q", redLook, { 110, 445, 60, 69 }, 0.3f, false);
-        addKnob (midBand (2, bandGain), "Gain", purpleGainLook, { 180, 445, 60, 69 }, 0.8f, true);
-        addKnob (compressor (0, compressorRatio), "Ratio", blueLook, { 250, 445, 60, 69 }, 0.35f, false);
-        addKnob (compressor (1, compressorMix), "Mix", greenLook, { 320, 445, 60, 69 }, 1.0f, true);
-        addKnob (midDrive, "Saturation", baseLook, { 390, 445, 70, 69 }, 0.45f, true);
+        addKnob (midBand (1, bandQ), "Q", redLook, { 110, 503, 60, 69 }, 0.3f, false);
+        addKnob (midBand (2, bandGain), "Gain", purpleGainLook, { 180, 503, 60, 69 }, 0.8f, true);
+        addKnob (compressor (0, compressorRatio), "Ratio", blueLook, { 250, 503, 60, 69 }, 0.35f, false);
+        addKnob (compressor (1, compressorMix), "Mix", greenLook, { 320, 503, 60, 69 }, 1.0f, true);
+        addKnob (midDrive, "Saturation", baseLook, { 390, 503, 70, 69 }, 0.45f, true);
 
-        addKnob (midInGain, "Mid Input", gainLook, { 30, 525, 60, 69 }, 0.5f, true);
-        addKnob (midPan, "Mid Pan", panLook, { 100, 525, 60, 69 }, 0.35f, true);
-        addKnob (sidePan, "Side Pan", panLook, { 170, 525, 60, 69 }, 0.8f, false);
-        addKnob (midOutGain, "Mid Output", gainLook, { 240, 525, 60, 69 }, 0.3f, true);
-        addKnob (compressor (0, compressorThreshold), "Threshold", blueLook, { 310, 525, 60, 69 }, 0.0f, true);
-        addKnob (compressor (0, compressorAttack), "Narrow", blueLook, { 395, 525, 36, 69 }, 0.7f, false);
+        addKnob (midInGain, "Mid Input", gainLook, { 30, 583, 60, 69 }, 0.5f, true);
+        addKnob (midPan, "Mid Pan", panLook, { 100, 583, 60, 69 }, 0.35f, true);
+        addKnob (sidePan, "Side Pan", panLook, { 170, 583, 60, 69 }, 0.8f, false);
+        addKnob (midOutGain, "Mid Output", gainLook, { 240, 583, 60, 69 }, 0.3f, true);
+        addKnob (compressor (0, compressorThreshold), "Threshold", blueLook, { 310, 583, 60, 69 }, 0.0f, true);
+        addKnob (compressor (0, compressorAttack), "Narrow", blueLook, { 395, 583, 36, 69 }, 0.7f, false);
     }
 
     void buildButtons()
@@ -308,8 +308,10 @@ private:
     {
         drawHeading (g, "Icons", 30, 276);
 
-        const char* names[] = { "file",    "folder", "gear",     "highPass", "lowShelf", "peak",  "highShelf",
-                                "lowPass", "save",   "knobFace", "link",     "logo",     "power", "refresh" };
+        const char* names[] = { "file",      "folder",  "gear", "highPass", "lowShelf", "peak",
+                                "highShelf", "lowPass", "save", "knobFace", "link",     "logo",
+                                "power",     "refresh", "undo", "redo",     "copy" };
+        static_assert (std::size (names) == Icons::numIcons, "a caption for every icon");
 
         for (int i = 0; i < Icons::numIcons; ++i)
         {

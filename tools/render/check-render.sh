@@ -80,9 +80,10 @@ render noise.wav explicit-16x.wav --set paramOversampling=16x --set paramMidDriv
 cmp -s best.wav explicit-16x.wav || fail "offline quality Best does not render as 16x"
 
 # --- --set -------------------------------------------------------------------------------------
-# Each text reaches the parameter through its own conversion; the saved state shows the value.
+# Each text reaches the parameter through its own conversion; the saved state shows the value (the
+# first of its id: the A/B slot that is not active follows with its own).
 state_value() {
-    tail -c +9 "$1" | tr -d '\000' | tr '<' '\n' | awk -v id="$2" -F'"' '$0 ~ "id=\"" id "\"" { print $4 }'
+    tail -c +9 "$1" | tr -d '\000' | tr '<' '\n' | awk -v id="$2" -F'"' '$0 ~ "id=\"" id "\"" { print $4; exit }'
 }
 while IFS='|' read -r id text expected; do
     render --set "$id=$text" --save-state set.state
