@@ -113,6 +113,8 @@ MoxduovexAudioProcessorEditor::MoxduovexAudioProcessorEditor (MoxduovexAudioProc
 MoxduovexAudioProcessorEditor::~MoxduovexAudioProcessorEditor()
 {
     processor.removeActionListener (this);
+    if (auto* window = windowListenedTo.getComponent())
+        window->removeKeyListener (this);
 
     for (auto* tab : { midEQTab.get(), sideEQTab.get(), compressorsTab.get(), metersGlobalTab.get() })
         tab->setLookAndFeel (nullptr);
@@ -373,6 +375,25 @@ void MoxduovexAudioProcessorEditor::actionListenerCallback (const juce::String& 
 }
 
 bool MoxduovexAudioProcessorEditor::keyPressed (const juce::KeyPress& key) { return navbar.handleEditKey (key); }
+
+bool MoxduovexAudioProcessorEditor::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    return navbar.handleEditKey (key);
+}
+
+void MoxduovexAudioProcessorEditor::parentHierarchyChanged()
+{
+    auto* window = getTopLevelComponent();
+    if (window == windowListenedTo.getComponent())
+        return;
+
+    if (auto* previous = windowListenedTo.getComponent())
+        previous->removeKeyListener (this);
+
+    windowListenedTo = window != this ? window : nullptr;
+    if (auto* current = windowListenedTo.getComponent())
+        current->addKeyListener (this);
+}
 
 void MoxduovexAudioProcessorEditor::buttonClicked (juce::Button* button)
 {

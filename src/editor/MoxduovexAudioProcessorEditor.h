@@ -39,7 +39,8 @@ public:
 // tab texts in step with the M-S / L-R mode and remembers the window's scale across sessions.
 class MoxduovexAudioProcessorEditor : public juce::AudioProcessorEditor,
                                       public juce::Button::Listener,
-                                      public juce::ActionListener
+                                      public juce::ActionListener,
+                                      private juce::KeyListener
 {
 public:
     explicit MoxduovexAudioProcessorEditor (MoxduovexAudioProcessor&);
@@ -67,14 +68,19 @@ public:
     // Whether OpenGL was attached to this editor.
     bool isUsingOpenGL() const { return openGLRequested; }
 
-    // Undo and redo keys, handed up from whichever of its controls has the keyboard focus (see
-    // Navbar::handleEditKey).
+    // Undo and redo keys (see Navbar::handleEditKey), handed up from a control that has the
+    // keyboard focus. Only text fields take the focus, so most of the time nothing in the editor
+    // has it and the window's own component gets the keys: the editor listens to that component too.
     bool keyPressed (const juce::KeyPress& key) override;
+    void parentHierarchyChanged() override;
 
     static constexpr int minimumWidth = 600;
     static constexpr int maximumWidth = 2400;
 
 private:
+    bool keyPressed (const juce::KeyPress& key, juce::Component* originator) override;
+    juce::Component::SafePointer<juce::Component> windowListenedTo;
+
     // Makes the shared look the default one while any editor exists; declared right after it so it
     // lives exactly as long as this editor's share.
     struct DefaultLookInstaller
