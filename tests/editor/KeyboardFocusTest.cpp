@@ -17,7 +17,17 @@ protected:
         auto& e = openEditor();
         window.setSize (e.getWidth(), e.getHeight());
         window.addAndMakeVisible (e);
+        keepTheCursor (e);
         TestSupport::pumpMessages (20);
+    }
+
+    // A click that brings another cursor would ask the platform to show it in the window's native
+    // window, which the headless window does not have.
+    static void keepTheCursor (juce::Component& component)
+    {
+        component.setMouseCursor (juce::MouseCursor::NormalCursor);
+        for (auto* child : component.getChildren())
+            keepTheCursor (*child);
     }
 
     void TearDown() override { window.removeAllChildren(); }
