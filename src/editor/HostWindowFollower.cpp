@@ -1,64 +1,13 @@
 #include "editor/HostWindowFollower.h"
 
+#include "editor/HostWindows.h"
+
 #if JUCE_LINUX
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #endif
 
 #include <cmath>
-
-#if JUCE_LINUX
-namespace
-{
-::Window parentOf (Display* display, ::Window window, ::Window& root)
-{
-    ::Window parent = 0, *children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree (display, window, &root, &parent, &children, &count) == 0)
-        return 0;
-    if (children != nullptr)
-        XFree (children);
-    return parent;
-}
-
-bool isManagedClient (Display* display, ::Window window)
-{
-    const auto state = XInternAtom (display, "WM_STATE", True);
-    if (state == None)
-        return false;
-
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, left = 0;
-    unsigned char* data = nullptr;
-    const auto found = XGetWindowProperty (display, window, state, 0, 0, False, AnyPropertyType, &type, &format, &count,
-                                           &left, &data) == Success &&
-                       type != None;
-    if (data != nullptr)
-        XFree (data);
-    return found;
-}
-
-// The host's top-level window: the first ancestor the window manager manages, or the one just
-// below the root where none is managed.
-::Window topLevelOf (Display* display, ::Window window)
-{
-    ::Window root = 0;
-    for (auto current = parentOf (display, window, root); current != 0; current = parentOf (display, current, root))
-    {
-        if (current == root)
-            return 0;
-        if (isManagedClient (display, current))
-            return current;
-
-        ::Window ignored = 0;
-        if (parentOf (display, current, ignored) == root)
-            return current;
-    }
-    return 0;
-}
-} // namespace
-#endif
 
 HostWindowFollower::HostWindowFollower (juce::Component& editorToFollow) : editor (editorToFollow) {}
 
@@ -74,52 +23,107 @@ HostWindowFollower::~HostWindowFollower()
 void HostWindowFollower::editorResized()
 {
     auto* peer = editor.getPeer();
-    if (peer == nullptr || &peer->getComponent() == &editor)
+    if (peer == nullptr || &peer->getComponent() == &editor || restoring)
         return;
 
     // The wrapper's window has the host's size until it takes the editor's; while they agree, the
-    // size came from the host.
+    // size came from the host (and while the editor's own size is held, the timer restores it).
     const auto& window = peer->getComponent();
     const auto area = window.getLocalArea (&editor, editor.getLocalBounds());
     if (area.getWidth() == window.getWidth() && area.getHeight() == window.getHeight())
         return;
 
     const auto scale = peer->getPlatformScaleFactor();
+    ownSize = editor.getLocalBounds();
     target = { (int)std::lround (area.getWidth() * scale), (int)std::lround (area.getHeight() * scale) };
-    startTimer (settleMs);
+    holdUntil = juce::Time::getMillisecondCounter() + (juce::uint32)holdMs;
+    holding = true;
+    lastTop = lastContainer = requestedTop = {};
+    if (!isTimerRunning())
+        startTimer (checkMs);
 }
 
 void HostWindowFollower::timerCallback()
 {
-    stopTimer();
+    if (!holding || juce::Time::getMillisecondCounter() > holdUntil)
+    {
+        holding = false;
+        stopTimer();
+        return;
+    }
 
+    // A late answer of the host's has taken the editor's size: the editor takes its own back, which
+    // asks the host for it once more.
+    if (editor.getLocalBounds() != ownSize)
+    {
+        const juce::ScopedValueSetter<bool> settingOwnSize (restoring, true);
+        editor.setSize (ownSize.getWidth(), ownSize.getHeight());
+        return;
+    }
+
+    if (bringHostWindowToTarget())
+    {
+        holding = false;
+        stopTimer();
+    }
+}
+
+bool HostWindowFollower::bringHostWindowToTarget()
+{
 #if JUCE_LINUX
     auto* peer = editor.getPeer();
     if (peer == nullptr)
-        return;
+        return true;
 
     if (display == nullptr)
         display = XOpenDisplay (nullptr);
     auto* x = static_cast<Display*> (display);
     if (x == nullptr)
-        return;
+        return true;
 
     const auto handle = (::Window) (juce::pointer_sized_uint)peer->getNativeHandle();
-    ::Window root = 0;
-    const auto container = parentOf (x, handle, root);
-    XWindowAttributes containerAttributes{};
-    if (container == 0 || container == root || XGetWindowAttributes (x, container, &containerAttributes) == 0)
-        return; // a window of its own: the host sizes nothing around it
+    unsigned long root = 0;
+    const auto container = HostWindows::parentOf (x, handle, root);
+    const auto top = HostWindows::topLevelOf (x, handle);
+    XWindowAttributes containerAttributes{}, topAttributes{};
+    if (container == 0 || container == root || top == 0 ||
+        XGetWindowAttributes (x, container, &containerAttributes) == 0 ||
+        XGetWindowAttributes (x, top, &topAttributes) == 0)
+        return true; // a window of its own: the host sizes nothing around it
 
-    const auto dx = containerAttributes.width - target.getWidth();
-    const auto dy = containerAttributes.height - target.getHeight();
-    const auto top = topLevelOf (x, handle);
-    XWindowAttributes topAttributes{};
-    if ((dx == 0 && dy == 0) || top == 0 || XGetWindowAttributes (x, top, &topAttributes) == 0)
-        return;
+    const juce::Rectangle<int> containerSize (containerAttributes.width, containerAttributes.height);
+    const juce::Rectangle<int> topSize (topAttributes.width, topAttributes.height);
+    if (containerSize == target)
+        return true;
 
-    XResizeWindow (x, top, (unsigned)juce::jmax (1, topAttributes.width - dx),
-                   (unsigned)juce::jmax (1, topAttributes.height - dy));
+    // While the host is still laying its window out, the difference between the two is not yet
+    // the room around the editor.
+    const auto settled = containerSize == lastContainer && topSize == lastTop;
+    lastContainer = containerSize;
+    lastTop = topSize;
+    if (!settled)
+        return false;
+
+    // The window has the size asked for, and the host has yet to give the editor its share.
+    if (topSize == requestedTop)
+        return false;
+
+    const auto width = juce::jmax (1, topSize.getWidth() - (containerSize.getWidth() - target.getWidth()));
+    const auto height = juce::jmax (1, topSize.getHeight() - (containerSize.getHeight() - target.getHeight()));
+
+    // Until the host has taken in the editor's smaller request, its window manager keeps the window
+    // at the host's old smallest size.
+    XSizeHints hints{};
+    long supplied = 0;
+    if (XGetWMNormalHints (x, top, &hints, &supplied) != 0 && (hints.flags & PMinSize) != 0 &&
+        (hints.min_width > width || hints.min_height > height))
+        return false;
+
+    requestedTop = { width, height };
+    XResizeWindow (x, top, (unsigned)width, (unsigned)height);
     XFlush (x);
+    return false;
+#else
+    return true;
 #endif
 }
