@@ -22,6 +22,8 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -77,6 +79,28 @@ bool displayIsFlatAndDrawn (const HostedEditor& editor)
             ++bright;
 
     return !lower.empty() && teal < lower.size() / 100 && bright > (size_t)(displaySize.width / 2);
+}
+
+// Whether the condition came to hold and then held for steadyMs without a break, within timeoutMs.
+bool waitUntilSteady (const std::function<bool()>& condition, int steadyMs, int timeoutMs)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds (timeoutMs);
+    std::optional<Clock::time_point> heldSince;
+    for (;;)
+    {
+        const auto now = Clock::now();
+        if (!condition())
+            heldSince.reset();
+        else if (!heldSince)
+            heldSince = now;
+        else if (now - *heldSince >= std::chrono::milliseconds (steadyMs))
+            return true;
+
+        if (now > deadline)
+            return false;
+        pause (20);
+    }
 }
 
 // Opens the logo's menu and clicks its item (0 the first), with the editor at the given scale.
@@ -327,7 +351,9 @@ TEST_P (HostedEditorTest, TheHostWindowAndTheEditorFollowEachOtherBothWays)
         EXPECT_TRUE (
             waitUntil ([&] { return std::abs (editor->getEditorSize().width - (before.width + dx)) <= 3; }, 2000))
             << describe();
-        EXPECT_TRUE (waitUntil ([&] { return hostIs (editor->getEditorSize()); }, 3000)) << describe();
+        // The host lays its window out again for sizes the editor passed through on the way, so the
+        // two agree for good only once those late layouts are over.
+        EXPECT_TRUE (waitUntilSteady ([&] { return hostIs (editor->getEditorSize()); }, 300, 3000)) << describe();
     }
 
     // The next click is taken as a click, and both keep their size (an LV2 host's window used to
