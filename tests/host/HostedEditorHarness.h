@@ -7,12 +7,15 @@
 // HostedEditor    runs tools/editor-host (moxduovex-editor-host) on a built bundle with HOME in a
 //                 temporary folder, waits for its editor window, and collects what the host reports:
 //                 parameter changes (changesOf), the host window's size (getHostWindowSize), values on
-//                 request (value as the host holds it, stateValue as the plug-in holds it). MOXDUOVEX_TEST_VST3_BUNDLE and MOXDUOVEX_TEST_LV2_BUNDLE, when set,
-//                 name other bundles than the build's (an older build, to see a check fail).
+//                 request (value as the host holds it, stateValue as the plug-in holds it), keys the
+//                 host's own window kept (getKeysTakenByHost). MOXDUOVEX_TEST_VST3_BUNDLE and
+//                 MOXDUOVEX_TEST_LV2_BUNDLE, when set, name other bundles than the build's (an older
+//                 build, to see a check fail).
 // Input           real X input through the XTest extension, in the editor's own pixels (its top-left
 //                 is 0, 0): click, doubleClick, drag (pressed, moved in steps, released), type
-//                 (lower-case letters, digits, spaces), and resizeHostWindow through the window
-//                 manager as a user's frame drag does.
+//                 (lower-case letters, digits, spaces), moveOver, resizeHostWindow through the window
+//                 manager as a user's frame drag does, and focusHostWindow as a host that takes the
+//                 keyboard back after a click does.
 // Pixels          the editor's pixels as the screen shows them (pixel, grab).
 //
 // All waiting is polling with a limit (waitUntil); nothing assumes a fixed delay is long enough.

@@ -30,6 +30,12 @@
 using namespace HostedEditorHarness;
 using Format = HostedEditor::Format;
 
+namespace HostedEditorHarness
+{
+// Names the format in test names and messages.
+void PrintTo (Format format, std::ostream* out) { *out << (format == Format::vst3 ? "VST3" : "LV2"); }
+} // namespace HostedEditorHarness
+
 namespace
 {
 VirtualDisplay* virtualDisplay = nullptr;
@@ -136,17 +142,8 @@ protected:
     }
 };
 
-std::string formatName (const ::testing::TestParamInfo<Format>& info)
-{
-    return info.param == Format::vst3 ? "VST3" : "LV2";
-}
+std::string formatName (const ::testing::TestParamInfo<Format>& info) { return ::testing::PrintToString (info.param); }
 } // namespace
-
-namespace HostedEditorHarness
-{
-// Names the format in test names and messages.
-void PrintTo (Format format, std::ostream* out) { *out << (format == Format::vst3 ? "VST3" : "LV2"); }
-} // namespace HostedEditorHarness
 
 TEST_P (HostedEditorTest, EqDisplayIsRightWhenTheEditorFirstOpens)
 {
