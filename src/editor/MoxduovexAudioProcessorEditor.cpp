@@ -108,6 +108,8 @@ MoxduovexAudioProcessorEditor::MoxduovexAudioProcessorEditor (MoxduovexAudioProc
 
     letOnlyTextFieldsTakeKeyboardFocus (*this);
     setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+    if (processor.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
+        textFieldFocusKeeper = std::make_unique<TextFieldFocusKeeper> (*this);
 }
 
 MoxduovexAudioProcessorEditor::~MoxduovexAudioProcessorEditor()

@@ -5,6 +5,7 @@
 #include "editor/GestureRecorder.h"
 #include "editor/HostWindowFollower.h"
 #include "editor/Navbar.h"
+#include "editor/TextFieldFocusKeeper.h"
 #include "look/LookAndFeelCustom.h"
 #include "look/LookAndFeelVariants.h"
 #include "panels/CompressorPanel.h"
@@ -130,6 +131,8 @@ public:
     SaveScaleTimer saveScaleTimer;
     // In LV2 hosts only, where the host's window may not follow the editor by itself.
     std::unique_ptr<HostWindowFollower> hostWindowFollower;
+    // In hosts, whose windows may take the keyboard back from a text field just clicked into.
+    std::unique_ptr<TextFieldFocusKeeper> textFieldFocusKeeper;
     float currentScale = 1.0f;
 
 private:

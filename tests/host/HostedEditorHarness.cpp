@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -208,9 +209,10 @@ HostedEditor::HostedEditor (const Options& options)
         return;
     }
 
-    // The window manager focuses a new window a moment after showing it; input sent before that
-    // would race with it.
+    // The window manager focuses a new window a moment after showing it, and the editor paints
+    // its window (black until then) once it is shown; input sent before would race with them.
     waitUntil ([this] { return keyboardFocusIsWithin (hostWindow); }, 3000);
+    waitUntil ([this] { return pixel ({ getEditorSize().width / 3, 10 }) != 0; }, 5000);
 }
 
 HostedEditor::~HostedEditor()
@@ -266,13 +268,18 @@ void HostedEditor::readOutput()
                 resizable = resizableFlag != 0;
                 ready = true;
             }
-            else if (kind == "param" || kind == "value")
+            else if (kind == "key")
             {
-                float value = 0.0f;
                 std::string name;
+                line >> name;
+                keysTakenByHost.push_back (name);
+            }
+            else if (kind == "param" || kind == "value" || kind == "state")
+            {
+                std::string value, name;
                 line >> value;
                 std::getline (line >> std::ws, name);
-                (kind == "param" ? changes : answers).emplace_back (name, value);
+                (kind == "param" ? changes : answers).emplace_back (name, std::strtod (value.c_str(), nullptr));
             }
             arrived.notify_all();
         }
@@ -289,24 +296,38 @@ std::vector<float> HostedEditor::changesOf (const std::string& name) const
     std::vector<float> values;
     for (const auto& [changed, value] : changes)
         if (changed == name)
-            values.push_back (value);
+            values.push_back ((float)value);
     return values;
 }
 
-float HostedEditor::value (const std::string& name)
+double HostedEditor::ask (const std::string& command)
 {
     size_t before = 0;
     {
         const std::lock_guard<std::mutex> guard (lock);
         before = answers.size();
     }
-    send ("value " + name);
+    send (command);
 
     std::unique_lock<std::mutex> guard (lock);
     if (!arrived.wait_for (guard, std::chrono::seconds (5), [&] { return answers.size() > before; }))
-        return -1.0f;
+        return std::nan ("");
     return answers.back().second;
 }
+
+std::vector<std::string> HostedEditor::getKeysTakenByHost() const
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return keysTakenByHost;
+}
+
+float HostedEditor::value (const std::string& name)
+{
+    const auto answer = ask ("value " + name);
+    return std::isnan (answer) ? -1.0f : (float)answer;
+}
+
+double HostedEditor::stateValue (const std::string& id) { return ask ("state " + id); }
 
 //==============================================================================
 // The plug-in's window is the innermost of the windows in the host's container: at each level the
@@ -418,6 +439,8 @@ void HostedEditor::click (Point at)
     button (false, 40);
 }
 
+void HostedEditor::moveOver (Point at) { moveTo (toScreen (at), 20); }
+
 void HostedEditor::doubleClick (Point at)
 {
     moveTo (toScreen (at), 0);
@@ -454,6 +477,12 @@ void HostedEditor::type (const std::string& text)
         XSync (display, False);
         pause (25);
     }
+}
+
+void HostedEditor::focusHostWindow()
+{
+    XSetInputFocus (display, hostWindow, RevertToParent, CurrentTime);
+    XSync (display, False);
 }
 
 void HostedEditor::resizeHostWindow (Size size)

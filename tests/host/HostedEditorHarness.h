@@ -6,13 +6,16 @@
 //                 DISPLAY at it, for as long as it exists.
 // HostedEditor    runs tools/editor-host (moxduovex-editor-host) on a built bundle with HOME in a
 //                 temporary folder, waits for its editor window, and collects what the host reports:
-//                 parameter changes (changesOf), the host window's sizes (hostWindowSize), values on
-//                 request (value). MOXDUOVEX_TEST_VST3_BUNDLE and MOXDUOVEX_TEST_LV2_BUNDLE, when set,
-//                 name other bundles than the build's (an older build, to see a check fail).
+//                 parameter changes (changesOf), the host window's size (getHostWindowSize), values on
+//                 request (value as the host holds it, stateValue as the plug-in holds it), keys the
+//                 host's own window kept (getKeysTakenByHost). MOXDUOVEX_TEST_VST3_BUNDLE and
+//                 MOXDUOVEX_TEST_LV2_BUNDLE, when set, name other bundles than the build's (an older
+//                 build, to see a check fail).
 // Input           real X input through the XTest extension, in the editor's own pixels (its top-left
 //                 is 0, 0): click, doubleClick, drag (pressed, moved in steps, released), type
-//                 (lower-case letters, digits, spaces), and resizeHostWindow through the window
-//                 manager as a user's frame drag does.
+//                 (lower-case letters, digits, spaces), moveOver, resizeHostWindow through the window
+//                 manager as a user's frame drag does, and focusHostWindow as a host that takes the
+//                 keyboard back after a click does.
 // Pixels          the editor's pixels as the screen shows them (pixel, grab).
 //
 // All waiting is polling with a limit (waitUntil); nothing assumes a fixed delay is long enough.
@@ -98,6 +101,13 @@ public:
     std::vector<float> changesOf (const std::string& name) const;
     // The normalised value the host holds for the named parameter; < 0 when unknown.
     float value (const std::string& name);
+    // The raw value of the parameter with this identifier ("paramMode") in the state the plug-in
+    // saves, which is what the plug-in itself holds; NaN when unknown.
+    double stateValue (const std::string& id);
+
+    // Keys that reached the host's own window instead of the editor, which keeps them, as Ardour
+    // keeps those reaching a VST3's window for its shortcuts.
+    std::vector<std::string> getKeysTakenByHost() const;
 
     // Whether the keyboard focus is in the editor's window (the window manager may hand it to the
     // host's window for a moment around a click).
@@ -107,7 +117,12 @@ public:
     void click (Point at);
     void doubleClick (Point at);
     void drag (Point from, Point to, int steps = 20, int stepMs = 15);
+    // Moves the mouse without a button held.
+    void moveOver (Point at);
     void type (const std::string& text);
+    // Gives the keyboard focus to the host's window, as a host does that answers the window
+    // manager's focus message for a click late (Ardour, when its loop is busy).
+    void focusHostWindow();
     // Asks the window manager for a new size of the host's window, as a frame drag does.
     void resizeHostWindow (Size size);
 
@@ -120,6 +135,8 @@ public:
 
 private:
     void send (const std::string& command);
+    // Sends a command and waits for its answer's value; NaN without one.
+    double ask (const std::string& command);
     void moveTo (Point screen, int pauseMs);
     // Whether the X keyboard focus is window or inside it.
     bool keyboardFocusIsWithin (Window window) const;
@@ -135,8 +152,9 @@ private:
 
     mutable std::mutex lock;
     std::condition_variable arrived;
-    std::vector<std::pair<std::string, float>> changes;
-    std::vector<std::pair<std::string, float>> answers;
+    std::vector<std::pair<std::string, double>> changes;
+    std::vector<std::pair<std::string, double>> answers;
+    std::vector<std::string> keysTakenByHost;
     bool ready = false, resizable = false, ended = false;
     Window hostWindow = 0, container = 0;
 };

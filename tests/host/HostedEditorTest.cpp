@@ -3,7 +3,9 @@
 // manager on a virtual X display), driven with real X input and checked through the parameters the
 // host is told of and the pixels on the screen. Each case starts its own host, with HOME in a
 // fresh temporary folder. HostedEditorHarness.h says how to drive an editor for other checks.
-// On the LV2 the cases driven by input are skipped for now (lv2InputIsUnreliable says why).
+// What the host learns of parameters is what a DAW learns: the VST3's edits through its component
+// handler, the LV2's through the UI's writes to its control ports; what the plug-in itself holds
+// is read from the state it saves.
 //
 // Editor pixels at the design size (987 x 526, what a fresh HOME opens at):
 //   EQ display (Mid EQ page)   x 16..547, y 100..323, the 0 dB line at y 212
@@ -11,15 +13,28 @@
 //   header save button         696, 24      name field of the save dialog   514, 96
 //   dialog's SAVE button       near 680, 470
 //   M-S / L-R switch           905, 67      logo (its menu)                 103, 24
+//   Mid In knob                618, 405     the logo menu's items           103, 50 + 27 per item
 #include "HostedEditorHarness.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
 
 using namespace HostedEditorHarness;
 using Format = HostedEditor::Format;
+
+namespace HostedEditorHarness
+{
+// Names the format in test names and messages.
+void PrintTo (Format format, std::ostream* out) { *out << (format == Format::vst3 ? "VST3" : "LV2"); }
+} // namespace HostedEditorHarness
 
 namespace
 {
@@ -72,6 +87,44 @@ bool displayIsFlatAndDrawn (const HostedEditor& editor)
     return !lower.empty() && teal < lower.size() / 100 && bright > (size_t)(displaySize.width / 2);
 }
 
+// Whether the condition came to hold and then held for steadyMs without a break, within timeoutMs.
+bool waitUntilSteady (const std::function<bool()>& condition, int steadyMs, int timeoutMs)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds (timeoutMs);
+    std::optional<Clock::time_point> heldSince;
+    for (;;)
+    {
+        const auto now = Clock::now();
+        if (!condition())
+            heldSince.reset();
+        else if (!heldSince)
+            heldSince = now;
+        else if (now - *heldSince >= std::chrono::milliseconds (steadyMs))
+            return true;
+
+        if (now > deadline)
+            return false;
+        pause (20);
+    }
+}
+
+// Opens the logo's menu and clicks its item (0 the first), with the editor at the given scale.
+void chooseFromLogoMenu (HostedEditor& editor, int item, float scale)
+{
+    const auto at = [scale] (int x, int y) { return Point{ (int)((float)x * scale), (int)((float)y * scale) }; };
+    const auto itemAt = at (103, 50 + 27 * item);
+    const auto underTheMenu = editor.pixel (itemAt);
+    editor.click (at (103, 24));
+    ASSERT_TRUE (waitUntil ([&] { return editor.pixel (itemAt) != underTheMenu; }, 2000)) << "the menu did not open";
+    // The framework's menus take no click in their first 250 ms (the release of the press that
+    // opened them would otherwise choose an item).
+    const auto shown = std::chrono::steady_clock::now();
+    editor.moveOver (itemAt);
+    std::this_thread::sleep_until (shown + std::chrono::milliseconds (300));
+    editor.click (itemAt);
+}
+
 class HostedEditorTest : public ::testing::TestWithParam<Format>
 {
 protected:
@@ -81,11 +134,6 @@ protected:
         ASSERT_FALSE (virtualDisplay->getName().empty()) << virtualDisplay->getError();
     }
 
-    // The LV2 editor still loses some of the clicks and keys it is sent and takes up drags and the
-    // host's resizes late, so the cases that drive it with input would pass or fail by chance there;
-    // they run on the LV2 once its input is handled in time.
-    bool lv2InputIsUnreliable() const { return GetParam() == Format::lv2; }
-
     std::unique_ptr<HostedEditor> open (bool editorBeforePrepare = false)
     {
         auto editor = std::make_unique<HostedEditor> (HostedEditor::Options{ GetParam(), editorBeforePrepare });
@@ -94,10 +142,7 @@ protected:
     }
 };
 
-std::string formatName (const ::testing::TestParamInfo<Format>& info)
-{
-    return info.param == Format::vst3 ? "VST3" : "LV2";
-}
+std::string formatName (const ::testing::TestParamInfo<Format>& info) { return ::testing::PrintToString (info.param); }
 } // namespace
 
 TEST_P (HostedEditorTest, EqDisplayIsRightWhenTheEditorFirstOpens)
@@ -115,115 +160,176 @@ TEST_P (HostedEditorTest, EqDisplayIsRightWhenTheEditorFirstOpens)
 
 TEST_P (HostedEditorTest, APresetIsNamedByTypingIntoTheSaveDialog)
 {
-    if (lv2InputIsUnreliable())
-        GTEST_SKIP() << "the LV2 editor still loses input";
-
     auto editor = open();
     ASSERT_NE (editor, nullptr);
 
-    // The header's save button opens the dialog, whose panel then covers the EQ display. A first
-    // click that comes while the window manager is still settling the new window may be taken by it.
-    const auto dialogShows = [&] { return editor->pixel ({ 514, 250 }) == 0x353738; };
-    for (int attempt = 0; attempt < 3 && !dialogShows(); ++attempt)
-    {
-        editor->click ({ 696, 24 });
-        waitUntil (dialogShows, 1000);
-    }
-    ASSERT_TRUE (dialogShows()) << "the save dialog did not open";
+    // The header's save button opens the dialog, whose panel then covers the EQ display.
+    editor->click ({ 696, 24 });
+    ASSERT_TRUE (waitUntil (
+        [&] {
+            return editor->pixel ({ 514, 250 }) == 0x353738;
+        },
+        2000))
+        << "the save dialog did not open";
+
     // The click selects the field's text for typing over and takes the keyboard focus for the
-    // editor's window, which the window manager may give to the host's window a moment later.
+    // editor's window. The host's window takes it back a moment later, as Ardour's does when its
+    // loop answers the window manager's focus message for the click late: the keys typed next
+    // still reach the field (in Ardour a VST3's went to its shortcuts).
     editor->click ({ 514, 96 });
-    if (!waitUntil ([&] { return editor->editorHasKeyboardFocus(); }, 500))
-        editor->click ({ 514, 96 });
-    ASSERT_TRUE (waitUntil ([&] { return editor->editorHasKeyboardFocus(); }, 1000));
+    ASSERT_TRUE (waitUntil ([&] { return editor->editorHasKeyboardFocus(); }, 2000));
+    editor->focusHostWindow();
+    waitUntil ([&] { return editor->editorHasKeyboardFocus(); }, 1000);
     editor->type ("typed 21");
-    pause (200);
     editor->click ({ 682, 470 });
 
     const auto saved = [&]
     {
+        std::vector<std::string> names;
         std::error_code ignored;
         for (const auto& entry : std::filesystem::recursive_directory_iterator (editor->getHome(), ignored))
-            if (entry.path().filename() == "typed 21.moxp")
-                return true;
-        return false;
+            // Presets are written to a temporary file first, then renamed.
+            if (entry.path().extension() == ".moxp" &&
+                entry.path().filename().string().find ("_temp") == std::string::npos)
+                names.push_back (entry.path().filename().string());
+        return names;
     };
-    EXPECT_TRUE (waitUntil (saved, 3000)) << "no preset named by typing was saved";
+    EXPECT_TRUE (waitUntil ([&] { return !saved().empty(); }, 3000)) << "no preset was saved";
+    EXPECT_TRUE (editor->getKeysTakenByHost().empty()) << "keys went to the host's window";
+    EXPECT_EQ (saved(), std::vector<std::string>{ "typed 21.moxp" }) << "the name typed did not reach the field whole";
 }
 
 TEST_P (HostedEditorTest, EveryClickOnTheModeSwitchChangesTheMode)
 {
-    if (lv2InputIsUnreliable())
-        GTEST_SKIP() << "the LV2 editor still loses input";
-
     auto editor = open();
     ASSERT_NE (editor, nullptr);
 
-    // A user's pace: not a double-click, not a wait for the editor to catch up.
+    // Each click flips the mode in the plug-in and in what the host holds, well before a user
+    // clicking about once a second would click again (an LV2 editor that left its input waiting
+    // took clicks up to a second late, so that two then undid each other).
     constexpr int clicks = 10;
+    std::string missedByPlugin, missedByHost;
     for (int i = 0; i < clicks; ++i)
     {
+        const auto expected = i % 2 == 0 ? 1.0 : 0.0;
+        const auto clicked = std::chrono::steady_clock::now();
         editor->click ({ 905, 67 });
-        pause (1200);
+        const auto pluginFlipped = [&] { return editor->stateValue ("paramMode") == expected; };
+        const auto hostFlipped = [&] { return editor->value ("Mode") == (float)expected; };
+        waitUntil ([&] { return pluginFlipped() && hostFlipped(); }, 1000);
+        if (!pluginFlipped())
+            missedByPlugin += " " + std::to_string (i + 1);
+        if (!hostFlipped())
+            missedByHost += " " + std::to_string (i + 1);
+        // Not a double-click.
+        std::this_thread::sleep_until (clicked + std::chrono::milliseconds (600));
     }
+    EXPECT_TRUE (missedByPlugin.empty()) << "clicks that did not flip the plug-in's mode within a second:"
+                                         << missedByPlugin;
+    EXPECT_TRUE (missedByHost.empty()) << "clicks that did not flip the host's mode within a second:" << missedByHost;
 
-    EXPECT_TRUE (waitUntil ([&] { return editor->changesOf ("Mode").size() >= (size_t)clicks; }, 2000));
+    // The host was told of each change once, in order.
     const auto changes = editor->changesOf ("Mode");
-    ASSERT_EQ (changes.size(), (size_t)clicks);
-    for (size_t i = 0; i < changes.size(); ++i)
+    EXPECT_EQ (changes.size(), (size_t)clicks);
+    for (size_t i = 0; i < std::min (changes.size(), (size_t)clicks); ++i)
         EXPECT_FLOAT_EQ (changes[i], i % 2 == 0 ? 1.0f : 0.0f) << "click " << i + 1;
 }
 
-TEST_P (HostedEditorTest, ADraggedDotEndsWhereTheMouseEnds)
+TEST_P (HostedEditorTest, ADragEndsWhereTheMouseEnds)
 {
-    if (lv2InputIsUnreliable())
-        GTEST_SKIP() << "the LV2 editor still loses input";
+    // Where a parameter must be when the mouse stops: its identifier and raw value for the
+    // plug-in's state, its name and normalised value for the host, and how near is near enough.
+    struct Expected
+    {
+        const char* id;
+        double raw;
+        const char* name;
+        double normalised, rawTolerance;
+    };
+
+    // Band 2's dot (500 Hz, 0 dB) to 400 px into the display and 60 px from its top: the frequency
+    // is the position along the display's axis, the gain 24 dB over the display's height less 4 px.
+    const auto dotGain = -(60.0 - displaySize.height * 0.5) / ((displaySize.height - 4) / 24.0);
+    // The Mid In knob 80 px up: the framework's knobs take 250 px for their whole range (-24..24 dB).
+    const auto knobGain = 80.0 / 250.0 * 48.0;
+
+    struct Drag
+    {
+        const char* what;
+        Point from, to;
+        std::vector<Expected> expected;
+    };
+    const std::vector<Drag> drags = {
+        { "band 2's dot",
+          { displayTopLeft.x + 248, zeroDecibelY },
+          { displayTopLeft.x + 400, displayTopLeft.y + 60 },
+          { { "paramMidEQBand2Freq", 400.0 / displaySize.width, "Mid Band 2 Freq", 400.0 / displaySize.width, 0.005 },
+            { "paramMidEQBand2Gain", dotGain, "Mid Band 2 Gain", (dotGain + 12.0) / 24.0, 0.25 } } },
+        { "the Mid In knob",
+          { 618, 405 },
+          { 618, 325 },
+          { { "paramMidInGain", knobGain, "Mid In Gain", (knobGain + 24.0) / 48.0, 0.5 } } },
+    };
 
     auto editor = open();
     ASSERT_NE (editor, nullptr);
 
-    // Band 2 (500 Hz, 0 dB) to 400 px into the display and 60 px from its top.
-    const Point dot{ displayTopLeft.x + 248, zeroDecibelY };
-    const Point target{ displayTopLeft.x + 400, displayTopLeft.y + 60 };
-    editor->drag (dot, target);
-
-    const auto expectedFrequency = 400.0f / (float)displaySize.width;
-    const auto expectedGainDb = -(60.0f - displaySize.height * 0.5f) / ((displaySize.height - 4) / 24.0f);
-    const auto expectedGain = (expectedGainDb + 12.0f) / 24.0f;
-    const auto arrived = [&]
+    for (const auto& drag : drags)
     {
-        return std::abs (editor->value ("Mid Band 2 Freq") - expectedFrequency) < 0.005f &&
-               std::abs (editor->value ("Mid Band 2 Gain") - expectedGain) < 0.01f;
-    };
+        SCOPED_TRACE (drag.what);
+        const auto pluginArrived = [&]
+        {
+            return std::all_of (drag.expected.begin(), drag.expected.end(),
+                                [&] (const Expected& e)
+                                { return std::abs (editor->stateValue (e.id) - e.raw) < e.rawTolerance; });
+        };
+        const auto hostArrived = [&]
+        {
+            return std::all_of (drag.expected.begin(), drag.expected.end(),
+                                [&] (const Expected& e)
+                                { return std::abs (editor->value (e.name) - e.normalised) < 0.01; });
+        };
+        const auto describe = [&]
+        {
+            std::string text;
+            for (const auto& e : drag.expected)
+                text += std::string (e.id) + ": plug-in " + std::to_string (editor->stateValue (e.id)) + ", host " +
+                        std::to_string (editor->value (e.name)) + ", wanted " + std::to_string (e.raw) + " (" +
+                        std::to_string (e.normalised) + "); ";
+            return text;
+        };
 
-    // Where the mouse stopped, soon after it stopped, and still there a while later.
-    EXPECT_TRUE (waitUntil (arrived, 300))
-        << editor->value ("Mid Band 2 Freq") << " " << editor->value ("Mid Band 2 Gain");
-    pause (1000);
-    EXPECT_TRUE (arrived()) << editor->value ("Mid Band 2 Freq") << " " << editor->value ("Mid Band 2 Gain");
+        editor->drag (drag.from, drag.to);
+        const auto released = std::chrono::steady_clock::now();
+
+        // Where the mouse stopped, soon after it stopped (an LV2 editor that left its input waiting
+        // was still catching up half a second later) ...
+        waitUntil ([&] { return pluginArrived() && hostArrived(); }, 2000);
+        const auto took =
+            std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - released);
+        EXPECT_TRUE (pluginArrived() && hostArrived() && took.count() < 400)
+            << describe() << "after " << took.count() << " ms";
+
+        // ... and still there once the mouse has moved on over the editor, when anything held back
+        // has come through.
+        editor->moveOver ({ 700, 420 });
+        editor->moveOver ({ 720, 440 });
+        pause (300);
+        EXPECT_TRUE (pluginArrived() && hostArrived()) << describe();
+    }
 }
 
 TEST_P (HostedEditorTest, TheHostWindowAndTheEditorFollowEachOtherBothWays)
 {
     // The LV2's own part, its reach into the host's window, is checked by HostWindowFollowerTest.
-    if (lv2InputIsUnreliable())
-        GTEST_SKIP() << "the LV2 editor still loses input";
-
     auto editor = open();
     ASSERT_NE (editor, nullptr);
     EXPECT_TRUE (editor->hostWindowIsResizable()) << "the host was told, when it asked, that it may not resize";
 
-    const auto editorIs = [&] (Size size)
-    {
-        const auto actual = editor->getEditorSize();
-        return std::abs (actual.width - size.width) <= 2 && std::abs (actual.height - size.height) <= 2;
-    };
-    const auto hostIs = [&] (Size size)
-    {
-        const auto actual = editor->getHostWindowSize();
-        return std::abs (actual.width - size.width) <= 2 && std::abs (actual.height - size.height) <= 2;
-    };
-
+    const auto near = [] (Size actual, Size wanted)
+    { return std::abs (actual.width - wanted.width) <= 2 && std::abs (actual.height - wanted.height) <= 2; };
+    const auto editorIs = [&] (Size size) { return near (editor->getEditorSize(), size); };
+    const auto hostIs = [&] (Size size) { return near (editor->getHostWindowSize(), size); };
     const auto describe = [&]
     {
         const auto host = editor->getHostWindowSize();
@@ -233,36 +339,32 @@ TEST_P (HostedEditorTest, TheHostWindowAndTheEditorFollowEachOtherBothWays)
     };
 
     // The editor changes its own size by its corner, larger and then smaller: the host's window
-    // follows both ways, and the editor keeps its size at the next click.
-    const auto corner = [&] (int dx, int dy)
+    // follows both ways.
+    for (const auto& [dx, dy] : { std::pair{ 300, 160 }, std::pair{ -150, -80 } })
     {
-        // Pressed again when the press was taken by the window manager (the first input after the
-        // window was shown can be).
         const auto before = editor->getEditorSize();
-        const auto moved = [&] { return std::abs (editor->getEditorSize().width - (before.width + dx)) < 40; };
-        for (int attempt = 0; attempt < 3 && !moved(); ++attempt)
-        {
-            editor->drag ({ before.width - 4, before.height - 4 }, { before.width - 4 + dx, before.height - 4 + dy },
-                          15, 40);
-            waitUntil (moved, 2000);
-        }
-        EXPECT_TRUE (moved()) << describe();
-        EXPECT_TRUE (waitUntil ([&] { return hostIs (editor->getEditorSize()); }, 3000)) << describe();
-        pause (500); // a click right after the window changed size can be taken for the drag's end
-    };
-    corner (300, 160);
-    corner (-150, -80);
+        editor->drag ({ before.width - 4, before.height - 4 }, { before.width - 4 + dx, before.height - 4 + dy }, 15,
+                      40);
+        EXPECT_TRUE (
+            waitUntil ([&] { return std::abs (editor->getEditorSize().width - (before.width + dx)) <= 3; }, 2000))
+            << describe();
+        // The host lays its window out again for sizes the editor passed through on the way, so the
+        // two agree for good only once those late layouts are over.
+        EXPECT_TRUE (waitUntilSteady ([&] { return hostIs (editor->getEditorSize()); }, 300, 3000)) << describe();
+    }
+
+    // The next click is taken as a click, and both keep their size (an LV2 host's window used to
+    // jump back to the editor's old size at the next click).
     const auto settled = editor->getEditorSize();
-    editor->click ({ 700 * settled.width / 987, 200 * settled.width / 987 });
-    pause (500);
+    const auto scale = (float)settled.width / 987.0f;
+    const auto scaled = [scale] (Point p) { return Point{ (int)((float)p.x * scale), (int)((float)p.y * scale) }; };
+    editor->click (scaled ({ 905, 67 }));
+    EXPECT_TRUE (waitUntil ([&] { return editor->stateValue ("paramMode") == 1.0; }, 2000));
     EXPECT_TRUE (editorIs (settled) && hostIs (settled)) << describe();
 
     // Back to 987 x 526 from the logo's menu ("Reset GUI scaling", its second item; the menu takes
     // the editor's scale): the host's window follows.
-    const auto scale = (float)settled.width / 987.0f;
-    editor->click ({ (int)(103 * scale), (int)(24 * scale) });
-    pause (600);
-    editor->click ({ (int)(103 * scale), (int)(77 * scale) });
+    chooseFromLogoMenu (*editor, 1, scale);
     EXPECT_TRUE (waitUntil ([&] { return editorIs ({ 987, 526 }) && hostIs ({ 987, 526 }); }, 3000)) << describe();
 
     // The user drags the host's window larger, then smaller again (hosts keep it no smaller than

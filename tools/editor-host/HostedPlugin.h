@@ -15,7 +15,8 @@ public:
     virtual ~HostedPlugin() = default;
 
     // Called on the GUI thread for every parameter change the host learns of (the VST3's
-    // performEdit, the LV2's patch:Set output): its name and its value normalised to 0..1.
+    // performEdit, the LV2 UI's writes to a control port): its name and its value normalised to
+    // 0..1 (an LV2 port's range along its own scale, linear or logarithmic).
     using ParameterListener = std::function<void (const std::string& name, float normalised)>;
 
     // Audio thread: one block of numSamples (at most the maximum block size) of stereo audio.
@@ -35,6 +36,9 @@ public:
     // The current normalised value of the parameter with this name, as the host knows it; < 0
     // for an unknown name.
     virtual float getParameter (const std::string& name) = 0;
+    // GUI thread: the raw value of the parameter with this identifier in the state the plug-in
+    // saves right now, which is what the plug-in itself holds; NaN when the state has none.
+    virtual double getStateValue (const std::string& id) = 0;
 
     // The toplevel window the editor lives in; set before createEditor.
     GtkWidget* hostWindow = nullptr;
@@ -45,6 +49,10 @@ struct HostSettings
     double sampleRate = 48000.0;
     int blockSize = 512;
 };
+
+// The raw value of the parameter with this identifier in a state chunk of the framework's (its
+// parameters' XML, as text after a short binary header); NaN when the chunk has none.
+double findParameterInChunk (const std::string& chunk, const std::string& id);
 
 std::unique_ptr<HostedPlugin> loadVst3 (const std::string& bundlePath, const HostSettings&, std::string& error);
 std::unique_ptr<HostedPlugin> loadLv2 (const std::string& bundlePath, const std::string& uri, const HostSettings&,

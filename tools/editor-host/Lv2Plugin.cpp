@@ -1,5 +1,8 @@
 // The LV2 side of the editor host: the plug-in run by our lilv host, its X11 UI instantiated by
-// suil into a GTK 2 container, as Ardour and other lilv hosts do.
+// suil into a GTK 2 container, as Ardour and other lilv hosts do. As in Ardour, the host learns the
+// plug-in's parameters from its control ports: what the UI writes to a control input is the
+// parameter's new value, which the host keeps as the port's value and hands to the plug-in with
+// the next cycle.
 #include "HostedPlugin.h"
 #include "Lv2Host.h"
 
@@ -8,12 +11,36 @@
 #include <lv2/ui/ui.h>
 #include <suil/suil.h>
 
+#include <cmath>
 #include <map>
 #include <mutex>
 #include <vector>
 
 namespace
 {
+// The framework stores its state chunk as text in its own base64 dialect: the byte count, a dot,
+// then six bits a character from the lowest bit up.
+std::string decodeFrameworkBase64 (const std::string& text)
+{
+    static const std::string alphabet = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
+    const auto dot = text.find ('.');
+    if (dot == std::string::npos)
+        return {};
+
+    std::string bytes ((size_t)std::max (0, std::atoi (text.substr (0, dot).c_str())), '\0');
+    size_t bit = 0;
+    for (auto c = text.begin() + (long)dot + 1; c != text.end(); ++c)
+    {
+        const auto value = alphabet.find (*c);
+        if (value == std::string::npos)
+            continue;
+        for (int k = 0; k < 6; ++k, ++bit)
+            if (((value >> k) & 1) != 0 && bit / 8 < bytes.size())
+                bytes[bit / 8] = (char)(bytes[bit / 8] | (1 << (bit % 8)));
+    }
+    return bytes;
+}
+
 class Lv2Plugin : public HostedPlugin
 {
 public:
@@ -29,6 +56,7 @@ public:
 
     bool load (const std::string& bundlePath, const std::string& uri, const HostSettings& settings, std::string& error)
     {
+        pluginUri = uri;
         Lv2Host::Settings hostSettings;
         hostSettings.pluginUri = uri;
         hostSettings.bundlePath = bundlePath;
@@ -38,8 +66,11 @@ public:
         if (host == nullptr)
             return false;
 
-        for (const auto& parameter : host->getParameters())
-            parameters[parameter.uri] = parameter;
+        for (const auto& port : host->getControlInputs())
+        {
+            ports[port.index] = port;
+            values[port.index] = port.defaultValue;
+        }
         return true;
     }
 
@@ -54,12 +85,13 @@ public:
         if (!prepared)
             return;
 
-        host->process (inputs, outputs, numSamples);
-        if (const auto& output = host->getParameterOutput(); !output.empty())
         {
-            const std::lock_guard<std::mutex> lock (changesLock);
-            pendingChanges.insert (pendingChanges.end(), output.begin(), output.end());
+            const std::lock_guard<std::mutex> lock (writesLock);
+            for (const auto& [index, value] : writesForPlugin)
+                host->set (ports[index].symbol, value);
+            writesForPlugin.clear();
         }
+        host->process (inputs, outputs, numSamples);
     }
 
     GtkWidget* createEditor (std::string& error) override
@@ -73,14 +105,14 @@ public:
 
         for (auto* feature = host->getFeatures(); *feature != nullptr; ++feature)
             features.push_back (*feature);
-        instanceAccess = { LV2_INSTANCE_ACCESS_URI, host->getHandle() };
+        instanceAccess = { LV2_INSTANCE_ACCESS_URI, host->getInstanceHandle() };
         idleFeature = { LV2_UI__idleInterface, nullptr };
         features.push_back (&instanceAccess);
         features.push_back (&idleFeature);
         features.push_back (nullptr);
 
         uiHost = suil_host_new (writeFromUi, portIndex, nullptr, nullptr);
-        ui = suil_instance_new (uiHost, this, LV2_UI__GtkUI, pluginUri().c_str(), description.uri.c_str(),
+        ui = suil_instance_new (uiHost, this, LV2_UI__GtkUI, pluginUri.c_str(), description.uri.c_str(),
                                 description.typeUri.c_str(), description.bundlePath.c_str(),
                                 description.binaryPath.c_str(), features.data());
         if (ui == nullptr)
@@ -106,59 +138,88 @@ public:
 
     void deliverParameterChanges (const ParameterListener& listener) override
     {
-        std::vector<std::pair<std::string, float>> changes;
-        {
-            const std::lock_guard<std::mutex> lock (changesLock);
-            changes.swap (pendingChanges);
-        }
-
-        for (const auto& [uri, value] : changes)
-        {
-            const auto found = parameters.find (uri);
-            if (found == parameters.end())
-                continue;
-
-            const auto& p = found->second;
-            const auto normalised = p.maximum > p.minimum ? (value - p.minimum) / (p.maximum - p.minimum) : value;
-            latest[p.label] = normalised;
-            listener (p.label, normalised);
-        }
+        for (const auto& [index, value] : changes)
+            listener (ports[index].name, normalise (ports[index], value));
+        changes.clear();
     }
 
     float getParameter (const std::string& name) override
     {
-        if (const auto found = latest.find (name); found != latest.end())
-            return found->second;
-
-        for (const auto& [uri, p] : parameters)
-            if (p.label == name)
-                return p.maximum > p.minimum ? (p.defaultValue - p.minimum) / (p.maximum - p.minimum) : p.defaultValue;
-
+        for (const auto& [index, port] : ports)
+            if (port.name == name)
+                return normalise (port, values[index]);
         return -1.0f;
     }
 
-    std::string pluginUri() const { return uriOfPlugin; }
-    std::string uriOfPlugin;
+    double getStateValue (const std::string& id) override
+    {
+        // Saving may run beside the audio thread's cycles, as the state extension allows.
+        for (const auto& property : host->storeState())
+        {
+            const auto value = findParameterInChunk (decodeFrameworkBase64 (property.value), id);
+            if (!std::isnan (value))
+                return value;
+        }
+        return std::nan ("");
+    }
 
 private:
-    // The UI talks to the plug-in instance directly (instance access); what it writes through
-    // the port protocol is not needed to follow its parameters.
-    static void writeFromUi (SuilController, uint32_t, uint32_t, uint32_t, const void*) {}
-    static uint32_t portIndex (SuilController, const char*) { return LV2UI_INVALID_PORT_INDEX; }
+    // Where a host's control shows the value: the port's range from 0 to 1, along a logarithmic
+    // scale for a logarithmic port.
+    static float normalise (const Lv2Host::ControlPort& port, float value)
+    {
+        if (port.maximum <= port.minimum)
+            return value;
+        if (port.logarithmic && port.minimum > 0.0f)
+            return std::log (value / port.minimum) / std::log (port.maximum / port.minimum);
+        return (value - port.minimum) / (port.maximum - port.minimum);
+    }
 
+    // The UI's writes come on the GUI thread, between idle calls.
+    static void writeFromUi (SuilController controller, uint32_t index, uint32_t size, uint32_t protocol,
+                             const void* buffer)
+    {
+        auto& self = *static_cast<Lv2Plugin*> (controller);
+        if (protocol != 0 || size != sizeof (float) || self.ports.count (index) == 0)
+            return;
+
+        const auto value = *static_cast<const float*> (buffer);
+        if (self.values[index] == value)
+            return;
+
+        self.values[index] = value;
+        self.changes.emplace_back (index, value);
+        const std::lock_guard<std::mutex> lock (self.writesLock);
+        self.writesForPlugin.emplace_back (index, value);
+    }
+
+    static uint32_t portIndex (SuilController controller, const char* symbol)
+    {
+        for (const auto& [index, port] : static_cast<Lv2Plugin*> (controller)->ports)
+            if (port.symbol == symbol)
+                return index;
+        return LV2UI_INVALID_PORT_INDEX;
+    }
+
+    std::string pluginUri;
     std::unique_ptr<Lv2Host> host;
     bool prepared = false;
-    std::map<std::string, Lv2Host::Parameter> parameters;
-    std::map<std::string, float> latest;
+
+    // GUI thread: the control inputs, the values the host holds for them, the changes not yet
+    // reported.
+    std::map<uint32_t, Lv2Host::ControlPort> ports;
+    std::map<uint32_t, float> values;
+    std::vector<std::pair<uint32_t, float>> changes;
+
+    // Handed to the audio thread.
+    std::mutex writesLock;
+    std::vector<std::pair<uint32_t, float>> writesForPlugin;
 
     std::vector<const LV2_Feature*> features;
     LV2_Feature instanceAccess{}, idleFeature{};
     SuilHost* uiHost = nullptr;
     SuilInstance* ui = nullptr;
     GtkWidget* widget = nullptr;
-
-    std::mutex changesLock;
-    std::vector<std::pair<std::string, float>> pendingChanges;
 };
 } // namespace
 
@@ -166,7 +227,6 @@ std::unique_ptr<HostedPlugin> loadLv2 (const std::string& bundlePath, const std:
                                        const HostSettings& settings, std::string& error)
 {
     auto plugin = std::make_unique<Lv2Plugin>();
-    plugin->uriOfPlugin = uri;
     if (!plugin->load (bundlePath, uri, settings, error))
         return nullptr;
     return plugin;

@@ -17,6 +17,7 @@
 #include <dirent.h>
 #include <dlfcn.h>
 
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -519,6 +520,14 @@ public:
     {
         const auto found = parameterIds.find (name);
         return found != parameterIds.end() ? (float)controller->getParamNormalized (found->second) : -1.0f;
+    }
+
+    double getStateValue (const std::string& id) override
+    {
+        MemoryStream state;
+        if (component->getState (&state) != kResultOk)
+            return std::nan ("");
+        return findParameterInChunk (std::string (state.bytes.begin(), state.bytes.end()), id);
     }
 
     // IComponentHandler: the editor's edits, as the host records them. They may come from any

@@ -13,9 +13,13 @@
 //                                        resized (the plug-in's answer when asked, at creation)
 //   size <width> <height>                the host's window changed size
 //   param <value> <name>                 the host learnt a parameter change (value normalised 0..1)
+//   key <name>                           a key reached the host's window and was kept as the host's
+//                                        own (a VST3's window, as in Ardour; see onKey)
 //   value <value> <name>                 answer to "value"; -1 for an unknown name
+//   state <value> <id>                   answer to "state"; nan when the state has no such parameter
 // Commands it reads on standard input, one a line:
 //   value <name>                         the parameter's normalised value as the host has it
+//   state <id>                           the parameter's raw value in the plug-in's own state
 //   quit                                 closes the editor and the plug-in and exits
 #include "HostedPlugin.h"
 
@@ -24,12 +28,29 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
+
+double findParameterInChunk (const std::string& chunk, const std::string& id)
+{
+    const auto idAttribute = "id=\"" + id + "\"";
+    for (auto element = chunk.find ("<PARAM "); element != std::string::npos;
+         element = chunk.find ("<PARAM ", element + 1))
+    {
+        const auto end = chunk.find ("/>", element);
+        const auto attributes = chunk.substr (element, end == std::string::npos ? std::string::npos : end - element);
+        const auto value = attributes.find ("value=\"");
+        if (attributes.find (idAttribute) != std::string::npos && value != std::string::npos)
+            return std::strtod (attributes.c_str() + value + 7, nullptr);
+    }
+    return std::nan ("");
+}
 
 namespace
 {
@@ -94,6 +115,17 @@ gboolean onTick (gpointer data)
     return TRUE;
 }
 
+// Ardour keeps the keys that reach a VST3's window for its own shortcuts (the view's onKeyDown,
+// which it calls only with its keyboard-focus button on, the framework's views refuse): the editor
+// gets keys only while its own X window holds the keyboard focus. An LV2 UI's keys go on to the
+// focused widget, suil's, which hands them to the UI.
+gboolean onKey (GtkWidget*, GdkEventKey* event, gpointer)
+{
+    if (event->type == GDK_KEY_PRESS)
+        say (std::string ("key ") + gdk_keyval_name (event->keyval));
+    return TRUE;
+}
+
 gboolean onConfigure (GtkWidget*, GdkEventConfigure* event, gpointer data)
 {
     auto& host = *static_cast<Host*> (data);
@@ -114,6 +146,11 @@ void handleCommand (Host& host, const std::string& command)
     {
         const auto name = command.substr (6);
         say ("value " + std::to_string (host.plugin->getParameter (name)) + " " + name);
+    }
+    else if (command.rfind ("state ", 0) == 0)
+    {
+        const auto id = command.substr (6);
+        say ("state " + std::to_string (host.plugin->getStateValue (id)) + " " + id);
     }
 }
 
@@ -199,6 +236,11 @@ int main (int argc, char** argv)
     gtk_window_set_resizable (GTK_WINDOW (host.window), host.resizable);
     g_signal_connect (host.window, "configure-event", G_CALLBACK (onConfigure), &host);
     g_signal_connect (host.window, "delete-event", G_CALLBACK (gtk_main_quit), nullptr);
+    if (!vst3.empty())
+    {
+        g_signal_connect (host.window, "key-press-event", G_CALLBACK (onKey), nullptr);
+        g_signal_connect (host.window, "key-release-event", G_CALLBACK (onKey), nullptr);
+    }
     gtk_widget_show_all (host.window);
 
     if (editorBeforePrepare)

@@ -10,6 +10,7 @@
 #include <lv2/options/options.h>
 #include <lv2/parameters/parameters.h>
 #include <lv2/patch/patch.h>
+#include <lv2/port-props/port-props.h>
 #include <lv2/presets/presets.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
@@ -151,6 +152,7 @@ struct Lv2Host::Impl
         std::string symbol, name;
         float minimum = 0.0f, maximum = 1.0f, defaultValue = 0.0f;
         float value = 0.0f;
+        bool logarithmic = false;
         std::vector<uint64_t> atomBuffer; // uint64 for the alignment atoms need
         std::vector<float> scratch;       // ports of other kinds (CV and the like) get a buffer to write to
     };
@@ -165,7 +167,6 @@ struct Lv2Host::Impl
     std::vector<uint32_t> audioInputPorts, audioOutputPorts;
     std::vector<Parameter> parameters;
     std::vector<std::pair<LV2_URID, float>> pendingParameterChanges;
-    std::vector<std::pair<std::string, float>> parameterOutput;
     std::vector<float> silence, discard;
     int latencyPort = -1;
 
@@ -184,8 +185,7 @@ struct Lv2Host::Impl
     std::vector<const LV2_Feature*> features;
 
     LV2_Atom_Forge forge{};
-    LV2_URID patchSet = 0, patchProperty = 0, patchValue = 0, atomChunk = 0, atomSequence = 0, atomObject = 0,
-             atomFloat = 0, atomUrid = 0;
+    LV2_URID patchSet = 0, patchProperty = 0, patchValue = 0, atomChunk = 0, atomSequence = 0;
 
     ~Impl()
     {
@@ -264,6 +264,7 @@ struct Lv2Host::Impl
         Node inputClass (lilv_new_uri (world, LV2_CORE__InputPort));
         Node latencyDesignation (lilv_new_uri (world, LV2_CORE__latency));
         Node reportsLatency (lilv_new_uri (world, LV2_CORE__reportsLatency));
+        Node logarithmic (lilv_new_uri (world, LV2_PORT_PROPS__logarithmic));
 
         const auto count = lilv_plugin_get_num_ports (plugin);
         ports.resize (count);
@@ -296,6 +297,7 @@ struct Lv2Host::Impl
                 lilv_node_free (defaultValue);
                 lilv_node_free (minimum);
                 lilv_node_free (maximum);
+                port.logarithmic = lilv_port_has_property (plugin, lilvPort, logarithmic);
 
                 if (!isInput && (lilv_port_has_property (plugin, lilvPort, reportsLatency) || port.symbol == "latency"))
                     latencyPort = (int)index;
@@ -360,9 +362,6 @@ struct Lv2Host::Impl
         patchValue = map.map (map.handle, LV2_PATCH__value);
         atomChunk = map.map (map.handle, LV2_ATOM__Chunk);
         atomSequence = map.map (map.handle, LV2_ATOM__Sequence);
-        atomObject = map.map (map.handle, LV2_ATOM__Object);
-        atomFloat = map.map (map.handle, LV2_ATOM__Float);
-        atomUrid = map.map (map.handle, LV2_ATOM__URID);
         return true;
     }
 
@@ -461,42 +460,6 @@ struct Lv2Host::Impl
         if (delivered)
             pendingParameterChanges.clear();
     }
-
-    // parameterOutput keeps its storage from call to call.
-    void readParameterOutput()
-    {
-        parameterOutput.clear();
-
-        for (const auto& port : ports)
-        {
-            if (port.kind != PortKind::atomOut)
-                continue;
-
-            const auto* sequence = reinterpret_cast<const LV2_Atom_Sequence*> (port.atomBuffer.data());
-            if (sequence->atom.type != atomSequence)
-                continue;
-
-            LV2_ATOM_SEQUENCE_FOREACH (sequence, event)
-            {
-                if (event->body.type != atomObject)
-                    continue;
-
-                const auto* object = reinterpret_cast<const LV2_Atom_Object*> (&event->body);
-                if (object->body.otype != patchSet)
-                    continue;
-
-                const LV2_Atom* property = nullptr;
-                const LV2_Atom* value = nullptr;
-                lv2_atom_object_get (object, patchProperty, &property, patchValue, &value, 0);
-
-                if (property == nullptr || value == nullptr || property->type != atomUrid || value->type != atomFloat)
-                    continue;
-
-                if (const auto* uri = uridMap().unmap (reinterpret_cast<const LV2_Atom_URID*> (property)->body))
-                    parameterOutput.emplace_back (uri, reinterpret_cast<const LV2_Atom_Float*> (value)->body);
-            }
-        }
-    }
 };
 
 Lv2Host::Lv2Host (std::unique_ptr<Impl> i) : impl (std::move (i)) {}
@@ -522,59 +485,18 @@ std::unique_ptr<Lv2Host> Lv2Host::load (const Settings& settings, std::string& e
 
 const std::vector<Lv2Host::Parameter>& Lv2Host::getParameters() const { return impl->parameters; }
 
-std::vector<std::string> Lv2Host::getControlInputSymbols() const
-{
-    std::vector<std::string> symbols;
-    for (const auto& port : impl->ports)
-        if (port.kind == Impl::PortKind::controlIn)
-            symbols.push_back (port.symbol);
-    return symbols;
-}
-
 std::vector<Lv2Host::ControlPort> Lv2Host::getControlInputs() const
 {
     std::vector<ControlPort> inputs;
     for (const auto& port : impl->ports)
         if (port.kind == Impl::PortKind::controlIn)
-            inputs.push_back ({ port.symbol, port.name, port.minimum, port.maximum, port.defaultValue });
+            inputs.push_back ({ (uint32_t)(&port - impl->ports.data()), port.symbol, port.name, port.minimum,
+                                port.maximum, port.defaultValue, port.logarithmic });
     return inputs;
-}
-
-Lv2Host::Ui Lv2Host::findX11Ui() const
-{
-    auto& i = *impl;
-    Ui result;
-    Node x11 (lilv_new_uri (i.world, "http://lv2plug.in/ns/extensions/ui#X11UI"));
-    LilvUIs* uis = lilv_plugin_get_uis (i.plugin);
-    LILV_FOREACH (uis, u, uis)
-    {
-        const LilvUI* ui = lilv_uis_get (uis, u);
-        if (!lilv_ui_is_a (ui, x11))
-            continue;
-
-        result.uri = lilv_node_as_uri (lilv_ui_get_uri (ui));
-        char* binary = lilv_file_uri_parse (lilv_node_as_uri (lilv_ui_get_binary_uri (ui)), nullptr);
-        char* bundle = lilv_file_uri_parse (lilv_node_as_uri (lilv_ui_get_bundle_uri (ui)), nullptr);
-        result.binaryPath = binary != nullptr ? binary : "";
-        result.bundlePath = bundle != nullptr ? bundle : "";
-        lilv_free (binary);
-        lilv_free (bundle);
-        break;
-    }
-    lilv_uis_free (uis);
-    return result;
 }
 
 void* Lv2Host::getInstanceHandle() const { return lilv_instance_get_handle (impl->instance); }
 const LV2_Feature* const* Lv2Host::getFeatures() const { return impl->features.data(); }
-std::string Lv2Host::getPluginUri() const { return impl->settings.pluginUri; }
-
-std::string Lv2Host::getControlSymbol (uint32_t portIndex) const
-{
-    return portIndex < impl->ports.size() && impl->ports[portIndex].kind == Impl::PortKind::controlIn
-               ? impl->ports[portIndex].symbol
-               : std::string();
-}
 
 float Lv2Host::getControlValue (const std::string& symbol) const
 {
@@ -650,10 +572,7 @@ void Lv2Host::process (const float* const* inputs, float* const* outputs, int nu
 
     i.prepareAtomPorts();
     lilv_instance_run (i.instance, (uint32_t)numSamples);
-    i.readParameterOutput();
 }
-
-const std::vector<std::pair<std::string, float>>& Lv2Host::getParameterOutput() const { return impl->parameterOutput; }
 
 bool Lv2Host::findUi (const std::string& uiTypeUri, UiDescription& ui) const
 {
@@ -681,8 +600,6 @@ bool Lv2Host::findUi (const std::string& uiTypeUri, UiDescription& ui) const
     lilv_uis_free (uis);
     return found;
 }
-
-void* Lv2Host::getHandle() const { return lilv_instance_get_handle (impl->instance); }
 
 float Lv2Host::getReportedLatency() const
 {

@@ -26,8 +26,10 @@ public:
 
     struct ControlPort
     {
+        uint32_t index = 0;
         std::string symbol, name;
         float minimum = 0.0f, maximum = 1.0f, defaultValue = 0.0f;
+        bool logarithmic = false;
     };
 
     struct Settings
@@ -73,7 +75,7 @@ public:
 
     // Parameters the plug-in declares as patch:writable, in no particular order.
     const std::vector<Parameter>& getParameters() const;
-    std::vector<std::string> getControlInputSymbols() const;
+    // The control input ports, in index order.
     std::vector<ControlPort> getControlInputs() const;
     // The value this host holds for a control input; NaN for a symbol it does not have.
     float getControlValue (const std::string& symbol) const;
@@ -100,14 +102,12 @@ public:
     // process call.
     int countOutputParameterMessages() const;
 
-    // The patch:Set messages the plug-in sent on its atom outputs during the last process call:
-    // parameter URI and value, in order. The plug-in announces its own parameter changes this way.
-    const std::vector<std::pair<std::string, float>>& getParameterOutput() const;
-
-    // For a UI host: the plug-in's first UI of the given type (a ui: class URI); false without one.
+    // For hosting the plug-in's own UI: its first UI of the given type (a ui: class URI; false
+    // without one), the instance's LV2_Handle, which the instance-access feature hands to UIs, and
+    // the host's features (URID map and the rest).
     bool findUi (const std::string& uiTypeUri, UiDescription& ui) const;
-    // The instance's LV2_Handle, which the instance-access feature hands to UIs.
-    void* getHandle() const;
+    void* getInstanceHandle() const;
+    const LV2_Feature* const* getFeatures() const;
 
     // State and presets, through the LV2 state extension. None of these may run while process does.
 
@@ -130,19 +130,6 @@ public:
     bool savePreset (const std::string& bundlePath, const std::string& fileName, const std::string& presetUri,
                      const std::string& label, const std::vector<StateProperty>& properties,
                      const std::vector<std::string>& portSymbols, std::string& error);
-
-    // For hosting the plug-in's own UI: its X11 UI as lilv finds it (empty URI without one), the
-    // instance's handle for instance access, and the host's features (URID map and the rest).
-    struct Ui
-    {
-        std::string uri, binaryPath, bundlePath;
-    };
-    Ui findX11Ui() const;
-    void* getInstanceHandle() const;
-    const LV2_Feature* const* getFeatures() const;
-    std::string getPluginUri() const;
-    // The control input's symbol for a port index; empty for other ports.
-    std::string getControlSymbol (uint32_t portIndex) const;
 
 private:
     bool saveStateAsPreset (LilvInstanceImpl* instance, const std::string& bundlePath, const std::string& fileName,

@@ -188,8 +188,8 @@ void listPlugin (const Lv2Host& host)
     for (const auto& p : parameters)
         std::printf ("parameter %s \"%s\" min %g max %g default %g\n", p.uri.c_str(), p.label.c_str(),
                      (double)p.minimum, (double)p.maximum, (double)p.defaultValue);
-    for (const auto& symbol : host.getControlInputSymbols())
-        std::printf ("control %s\n", symbol.c_str());
+    for (const auto& port : host.getControlInputs())
+        std::printf ("control %s\n", port.symbol.c_str());
     std::printf ("audio inputs %d outputs %d\n", host.getNumAudioInputs(), host.getNumAudioOutputs());
 }
 } // namespace
