@@ -1,5 +1,6 @@
 // The high pass on the compressors' detectors, through the whole processor as a host drives it.
 #include "ChainTestSupport.h"
+#include "ReferenceRenders.h"
 
 #include <gtest/gtest.h>
 
@@ -98,4 +99,32 @@ TEST (DetectorHighPassChain, OnItChangesItsOwnChannelAndOffItChangesNothing)
     const auto rightOn = render ("paramSideCompressorHighPass", 80.0f);
     EXPECT_LT (largestDifference (rightOn, untouched, 0), 1.0e-6f);
     EXPECT_GT (largestDifference (rightOn, untouched, 1), 0.01f);
+}
+
+TEST (DetectorHighPassChain, TheSameSoundWhateverTheBlockSizes)
+{
+    // Both detectors filtered, their corners moved, one turned off and on again by automation, the
+    // input falling silent so the filters come to rest: however the host cuts the signal into
+    // blocks, the output is the same.
+    ReferenceRenders::Case c{ "detector high passes" };
+    c.length = 9000;
+    c.silentFrom = 6000;
+    c.settings = { { "paramMidCompressorThreshold", 30.0f },  { "paramMidCompressorRatio", 4.0f },
+                   { "paramSideCompressorThreshold", 36.0f }, { "paramSideCompressorRatio", 8.0f },
+                   { "paramMidCompressorHighPass", 150.0f },  { "paramSideCompressorHighPass", 60.0f } };
+    c.changes = { { 1500, "paramMidCompressorHighPass", 400.0f },
+                  { 3000, "paramSideCompressorHighPass", 20.0f },
+                  { 3700, "paramSideCompressorHighPass", 300.0f } };
+
+    const auto expected = ReferenceRenders::render (c);
+    for (const auto& blockSizes : std::vector<std::vector<int>>{ { 1 }, { 7 }, { 97, 3 }, { 1, 7, 97, 256, 33, 511 } })
+    {
+        const auto output = ReferenceRenders::render (c, blockSizes);
+        float largest = 0.0f;
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < expected.getNumSamples(); ++i)
+                largest =
+                    std::max (largest, std::abs (output.getSample (channel, i) - expected.getSample (channel, i)));
+        EXPECT_EQ (largest, 0.0f) << "blocks of " << blockSizes.front() << "...";
+    }
 }
