@@ -158,9 +158,14 @@ void Compressor::processPair (Compressor& first, float* channel0, Compressor& se
             const auto length = juce::jmin (stretch, numSamples - start);
             const float* const from[2] = { inputs[0] + start, inputs[1] + start };
             float* const to[2] = { outputs[0] + start, outputs[1] + start };
-            for (int c = 0; c < 2; ++c)
-                if (filtering[c])
-                    compressors[c]->detectorHighPass.process (from[c], filtered[c], length);
+            if (filtering[0] && filtering[1])
+                DetectorHighPass::processPair (first.detectorHighPass, from[0], filtered[0], second.detectorHighPass,
+                                               from[1], filtered[1], length);
+            else
+            {
+                const auto only = filtering[0] ? 0 : 1;
+                compressors[only]->detectorHighPass.process (from[only], filtered[only], length);
+            }
 
             const float* const heard[2] = { filtering[0] ? filtered[0] : from[0],
                                             filtering[1] ? filtered[1] : from[1] };

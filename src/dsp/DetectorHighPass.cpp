@@ -1,5 +1,7 @@
 #include "dsp/DetectorHighPass.h"
 
+#include "dsp/SimdSupport.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -80,13 +82,60 @@ void DetectorHighPass::process (const float* input, float* output, int numSample
 
         v1 = s1;
         v2 = s2;
-        samplesToSnap -= run;
+        countTowardsSnap (run);
+    }
+}
 
-        if (samplesToSnap == 0)
+void DetectorHighPass::processPair (DetectorHighPass& first, const float* input0, float* output0,
+                                    DetectorHighPass& second, const float* input1, float* output1,
+                                    int numSamples) noexcept
+{
+#if MOXDUOVEX_SSE_REGISTERS
+    // Lane 0 is the first filter, lane 1 the second; the same steps in the same order as process,
+    // so each lane rounds as its own filter would. Runs end where either filter snaps.
+    const auto lanes = [] (double forFirst, double forSecond) { return _mm_setr_pd (forFirst, forSecond); };
+    const auto b0 = lanes (first.c.b0, second.c.b0), b1 = lanes (first.c.b1, second.c.b1),
+               b2 = lanes (first.c.b2, second.c.b2), a1 = lanes (first.c.a1, second.c.a1),
+               a2 = lanes (first.c.a2, second.c.a2);
+
+    for (int i = 0; i < numSamples;)
+    {
+        const auto run = std::min ({ first.samplesToSnap, second.samplesToSnap, numSamples - i });
+        const auto end = i + run;
+        auto s1 = lanes (first.v1, second.v1), s2 = lanes (first.v2, second.v2);
+
+        for (; i < end; ++i)
         {
-            snapDecayedState();
-            samplesToSnap = snapInterval;
+            const auto in = lanes ((double)input0[i], (double)input1[i]);
+            const auto out = _mm_add_pd (_mm_mul_pd (b0, in), s1);
+            s1 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (b1, in), _mm_mul_pd (a1, out)), s2);
+            s2 = _mm_sub_pd (_mm_mul_pd (b2, in), _mm_mul_pd (a2, out));
+            const auto narrowed = _mm_cvtpd_ps (out);
+            _mm_store_ss (output0 + i, narrowed);
+            _mm_store_ss (output1 + i, _mm_shuffle_ps (narrowed, narrowed, _MM_SHUFFLE (1, 1, 1, 1)));
         }
+
+        _mm_storel_pd (&first.v1, s1);
+        _mm_storeh_pd (&second.v1, s1);
+        _mm_storel_pd (&first.v2, s2);
+        _mm_storeh_pd (&second.v2, s2);
+        first.countTowardsSnap (run);
+        second.countTowardsSnap (run);
+    }
+#else
+    first.process (input0, output0, numSamples);
+    second.process (input1, output1, numSamples);
+#endif
+}
+
+void DetectorHighPass::countTowardsSnap (int run) noexcept
+{
+    samplesToSnap -= run;
+
+    if (samplesToSnap == 0)
+    {
+        snapDecayedState();
+        samplesToSnap = snapInterval;
     }
 }
 

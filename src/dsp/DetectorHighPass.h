@@ -47,10 +47,17 @@ public:
     // Audio thread: one sample, as process does it.
     float processSample (float input) noexcept;
 
+    // Audio thread: two filters side by side, both channels in the lanes of one register; each
+    // comes out exactly as its own process gives it.
+    static void processPair (DetectorHighPass& first, const float* input0, float* output0, DetectorHighPass& second,
+                             const float* input1, float* output1, int numSamples) noexcept;
+
     void reset() noexcept;
 
 private:
     void snapDecayedState() noexcept;
+    // Counts a run of filtered samples towards the next snap, and snaps when it is due.
+    void countTowardsSnap (int run) noexcept;
 
     std::atomic<float> requestedHz{ offHz };
     float cutoffInUse = offHz;

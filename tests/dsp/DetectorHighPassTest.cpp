@@ -125,3 +125,43 @@ TEST (DetectorHighPass, TheSameOutputWhateverTheBlocksAndAtRestAfterSilence)
     EXPECT_EQ (reference.back(), 0.0f);
     EXPECT_NE (reference[5000], 0.0f) << "the tail rings on after the tone";
 }
+
+TEST (DetectorHighPass, APairGivesWhatEachFilterGivesOnItsOwn)
+{
+    // Two corners, and snaps out of step (the second started 37 samples later), in odd blocks: the
+    // pair's lanes come out bit for bit as each filter's own process, and leave the same state.
+    auto input0 = sine (55.0, 48000.0, 6000), input1 = sine (130.0, 48000.0, 6000);
+    input0.resize (20000, 0.0f);
+    input1.resize (20000, 0.0f);
+
+    DetectorHighPass pair0, pair1, alone0, alone1;
+    for (auto* filter : { &pair0, &pair1, &alone0, &alone1 })
+        filter->prepare (48000.0);
+    for (auto* filter : { &pair0, &alone0 })
+        filter->setCutoffHz (150.0f);
+    for (auto* filter : { &pair1, &alone1 })
+        filter->setCutoffHz (420.0f);
+    for (auto* filter : { &pair0, &pair1, &alone0, &alone1 })
+        ASSERT_TRUE (filter->takeUpCutoff());
+
+    std::vector<float> warmUp (37), output0 (input0.size()), output1 (input1.size());
+    pair0.process (input0.data(), warmUp.data(), 37);
+    alone0.process (input0.data(), warmUp.data(), 37);
+
+    size_t start = 0;
+    for (size_t k = 0; start < input0.size(); ++k)
+    {
+        const auto length = std::min ((size_t)(k % 2 == 0 ? 101 : 7), input0.size() - start);
+        DetectorHighPass::processPair (pair0, input0.data() + start, output0.data() + start, pair1,
+                                       input1.data() + start, output1.data() + start, (int)length);
+        start += length;
+    }
+
+    std::vector<float> expected0 (input0.size()), expected1 (input1.size());
+    alone0.process (input0.data(), expected0.data(), (int)input0.size());
+    alone1.process (input1.data(), expected1.data(), (int)input1.size());
+    EXPECT_EQ (output0, expected0);
+    EXPECT_EQ (output1, expected1);
+    EXPECT_EQ (output0.back(), 0.0f);
+    EXPECT_EQ (output1.back(), 0.0f);
+}
