@@ -28,6 +28,7 @@ void Compressor::prepare (double newSampleRate, float thresholdDb, float ratio, 
 {
     sampleRate = newSampleRate;
     detector.prepare (sampleRate);
+    detectorHighPass.prepare (sampleRate);
 
     publishedSettings.publish (
         sanitised ({ thresholdDb, ratio, attackMs, releaseMs, kneeWidthDb, newMakeupGain, newMix }));
@@ -102,7 +103,8 @@ void Compressor::processSample (float& sample) noexcept
     takeNewSettings();
 
     const auto& settings = publishedSettings.current();
-    const float levelDb = detector.processSample (sample);
+    const auto heard = detectorHighPass.takeUpCutoff() ? detectorHighPass.processSample (sample) : sample;
+    const float levelDb = detector.processSample (heard);
     const float gain = gainFactor (computeGainDb (levelDb, settings.thresholdDb, settings.ratio, settings.kneeWidthDb));
 
     sample = (1.0f - mix) * sample + mix * sample * gain * makeupGain;
@@ -139,7 +141,38 @@ void Compressor::processPair (Compressor& first, float* channel0, Compressor& se
     float* const outputs[2] = { running[0] ? channel0 : discard, running[1] ? channel1 : discard };
     const float envelopesBefore[2] = { first.detector.getEnvelope(), second.detector.getEnvelope() };
 
-    detectAndApply (first, second, inputs, outputs, scratch, numSamples, makeupGains, mixes);
+    // What the detectors hear: the inputs, or where a detector's high pass is on, the input filtered
+    // a stretch at a time into a buffer of its own; the audio path is never filtered.
+    const bool filtering[2] = { running[0] && first.detectorHighPass.takeUpCutoff(),
+                                running[1] && second.detectorHighPass.takeUpCutoff() };
+
+    if (!filtering[0] && !filtering[1])
+        detectAndApply (first, second, inputs, inputs, outputs, scratch, numSamples, makeupGains, mixes);
+    else
+    {
+        constexpr int stretch = 128;
+        float filtered[2][stretch];
+
+        for (int start = 0; start < numSamples; start += stretch)
+        {
+            const auto length = juce::jmin (stretch, numSamples - start);
+            const float* const from[2] = { inputs[0] + start, inputs[1] + start };
+            float* const to[2] = { outputs[0] + start, outputs[1] + start };
+            if (filtering[0] && filtering[1])
+                DetectorHighPass::processPair (first.detectorHighPass, from[0], filtered[0], second.detectorHighPass,
+                                               from[1], filtered[1], length);
+            else
+            {
+                const auto only = filtering[0] ? 0 : 1;
+                compressors[only]->detectorHighPass.process (from[only], filtered[only], length);
+            }
+
+            const float* const heard[2] = { filtering[0] ? filtered[0] : from[0],
+                                            filtering[1] ? filtered[1] : from[1] };
+            // Frames are processed alike wherever a call starts, so the stretches change no sample.
+            detectAndApply (first, second, from, heard, to, scratch + 2 * start, length, makeupGains, mixes);
+        }
+    }
 
     for (int c = 0; c < 2; ++c)
         if (!running[c])
@@ -171,8 +204,8 @@ float Compressor::gainFor (float envelope, float makeupFactor, float mixAmount, 
 }
 
 void Compressor::detectAndApply (Compressor& first, Compressor& second, const float* const (&inputs)[2],
-                                 float* const (&outputs)[2], float* envelopes, int numSamples,
-                                 const float (&makeupGains)[2], const float (&mixes)[2]) noexcept
+                                 const float* const (&heard)[2], float* const (&outputs)[2], float* envelopes,
+                                 int numSamples, const float (&makeupGains)[2], const float (&mixes)[2]) noexcept
 {
     int i = 0;
 
@@ -244,9 +277,13 @@ void Compressor::detectAndApply (Compressor& first, Compressor& second, const fl
     for (; i + 2 <= numSamples; i += 2)
     {
         // [x0 (i), x1 (i), x0 (i + 1), x1 (i + 1)], and back out by channel.
-        const auto x = _mm_unpacklo_ps (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (inputs[0] + i))),
-                                        _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (inputs[1] + i))));
-        const auto magnitude = _mm_andnot_ps (signBit, x);
+        const auto pairOf = [i] (const float* const(&channels)[2])
+        {
+            return _mm_unpacklo_ps (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (channels[0] + i))),
+                                    _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (channels[1] + i))));
+        };
+        const auto x = pairOf (inputs);
+        const auto magnitude = _mm_andnot_ps (signBit, pairOf (heard));
         const auto firstFrame = detect (envelope, magnitude);
         envelope = detect (firstFrame, _mm_movehl_ps (magnitude, magnitude));
         const auto both = _mm_movelh_ps (firstFrame, envelope);
@@ -264,7 +301,8 @@ void Compressor::detectAndApply (Compressor& first, Compressor& second, const fl
     if (i < numSamples)
     {
         const auto x = _mm_unpacklo_ps (_mm_load_ss (inputs[0] + i), _mm_load_ss (inputs[1] + i));
-        envelope = detect (envelope, _mm_andnot_ps (signBit, x));
+        const auto h = _mm_unpacklo_ps (_mm_load_ss (heard[0] + i), _mm_load_ss (heard[1] + i));
+        envelope = detect (envelope, _mm_andnot_ps (signBit, h));
         _mm_storel_pi (reinterpret_cast<__m64*> (envelopes + 2 * i), envelope);
 
         const auto gain = gainOf (_mm_movelh_ps (envelope, envelope));
@@ -284,8 +322,8 @@ void Compressor::detectAndApply (Compressor& first, Compressor& second, const fl
     for (; i < numSamples; ++i)
     {
         const auto x0 = inputs[0][i], x1 = inputs[1][i];
-        first.detector.processSample (x0);
-        second.detector.processSample (x1);
+        first.detector.processSample (heard[0][i]);
+        second.detector.processSample (heard[1][i]);
         envelopes[2 * i] = first.detector.getEnvelope();
         envelopes[2 * i + 1] = second.detector.getEnvelope();
         outputs[0][i] = first.gainFor (envelopes[2 * i], makeupGains[0], mixes[0], x0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/DetectorHighPass.h"
 #include "dsp/EnvelopeDetector.h"
 #include "dsp/SnapshotExchange.h"
 
@@ -51,8 +52,17 @@ public:
                              const float (&makeupGains)[2], const float (&mixes)[2], const bool (&running)[2],
                              float* scratch) noexcept;
 
+    // Any thread: the corner of the high pass on what the detector hears (DetectorHighPass::offHz
+    // and below: off). Taken up at the next stretch, like the other settings.
+    void setDetectorHighPassHz (float hertz) noexcept { detectorHighPass.setCutoffHz (hertz); }
+    float getDetectorHighPassHz() const noexcept { return detectorHighPass.getCutoffHz(); }
+
     // Audio thread: empties the envelope, as after a block that was not finite.
-    void reset() noexcept { detector.reset(); }
+    void reset() noexcept
+    {
+        detector.reset();
+        detectorHighPass.reset();
+    }
 
     // Any thread: the detector level (dB) and the gain computer's linear gain (1 = no reduction,
     // before makeup) of the last processed sample.
@@ -69,17 +79,19 @@ private:
     void applyNewSettings() noexcept;
     // Takes up newly published settings, keeping a makeup and mix set for the next sample over theirs.
     void takeNewSettings() noexcept;
-    // Both detectors over the inputs (their envelopes interleaved into envelopes, sample i of the
-    // second at 2 i + 1) and the gains applied with the given makeup and mix, into the outputs.
+    // Both detectors over what they hear (their envelopes interleaved into envelopes, sample i of the
+    // second at 2 i + 1) and the gains applied to the inputs with the given makeup and mix, into
+    // the outputs.
     static void detectAndApply (Compressor& first, Compressor& second, const float* const (&inputs)[2],
-                                float* const (&outputs)[2], float* envelopes, int numSamples,
-                                const float (&makeupGains)[2], const float (&mixes)[2]) noexcept;
+                                const float* const (&heard)[2], float* const (&outputs)[2], float* envelopes,
+                                int numSamples, const float (&makeupGains)[2], const float (&mixes)[2]) noexcept;
     // One sample's output, the gain computed exactly.
     float gainFor (float envelope, float makeupFactor, float mixAmount, float sample) const noexcept;
 
     double sampleRate = 0.0;
     SnapshotExchange<Settings> publishedSettings;
     EnvelopeDetector detector;
+    DetectorHighPass detectorHighPass;
 
     // Audio-thread copies; makeup and mix change per sample through their own setters.
     float makeupGain = 1.0f;

@@ -244,6 +244,11 @@ void StereoStrip::setCompressorBypassed (int channel, bool bypassed) noexcept
                                                                          std::memory_order_relaxed);
 }
 
+void StereoStrip::setCompressorDetectorHighPassHz (int channel, float hertz) noexcept
+{
+    compressors[(size_t)channel].setDetectorHighPassHz (hertz);
+}
+
 void StereoStrip::setDriveAmount (int channel, float amount) noexcept
 {
     driveTarget[(size_t)channel].store (amount, std::memory_order_relaxed);

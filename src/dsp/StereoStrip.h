@@ -64,6 +64,9 @@ public:
     void setCompressorMixPercent (int channel, float percent) noexcept;    // glides
     void setCompressorBypassed (int channel, bool bypassed) noexcept;      // crossfades
 
+    // The high pass on what the compressor's detector hears, at once; 20 Hz and below: off.
+    void setCompressorDetectorHighPassHz (int channel, float hertz) noexcept;
+
     void setDriveAmount (int channel, float amount) noexcept; // next block
     void setOversamplingFactor (int factor) noexcept;         // 1, 2, 4, 8 or 16; next block
 

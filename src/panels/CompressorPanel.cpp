@@ -17,9 +17,9 @@ struct KnobText
     const char* suffix;
 };
 
-constexpr KnobText knobTexts[ParameterIds::numCompressorFields] = {
+constexpr KnobText knobTexts[CompressorPanel::knobsPerChannel] = {
     { "Threshold", "dB" }, { "Ratio", ":1" },  { "Attack", "ms" }, { "Release", "ms" },
-    { "Knee", "db" },      { "Makeup", "dB" }, { "Mix", "%" },
+    { "Knee", "db" },      { "Makeup", "dB" }, { "Mix", "%" },     { "High Pass", "Hz" },
 };
 
 void configureReductionMeter (LevelMeter& meter, juce::Colour barColour)
@@ -67,6 +67,7 @@ CompressorPanel::CompressorPanel (MoxduovexAudioProcessor& processorToUse) : pro
 
         for (int field = 0; field < numCompressorFields; ++field)
             knobParameterIds.add (compressor (channel, field));
+        knobParameterIds.add (compressorHighPasses[channel]);
     }
 
     processor.addActionListener (this);
@@ -179,17 +180,13 @@ const juce::String& CompressorPanel::getLetter (int channel) const noexcept
 //==============================================================================
 void CompressorPanel::resized()
 {
-    static constexpr int upperRowX[2][4] = { { 10, 77, 145, 212 }, { 292, 359, 426, 494 } };
-    static constexpr int lowerRowX[2][3] = { { 43, 111, 179 }, { 325, 393, 461 } };
+    // Two rows of four in the same columns: Threshold, Ratio, Attack, Release above; Knee, Makeup,
+    // Mix and the detector's High Pass below.
+    static constexpr int columnX[2][4] = { { 10, 77, 145, 212 }, { 292, 359, 426, 494 } };
 
     for (int channel = 0; channel < 2; ++channel)
-    {
-        for (int k = 0; k < 4; ++k)
-            knobs[channel * knobsPerChannel + k]->setBounds (upperRowX[channel][k], 295, 60, 69);
-
-        for (int k = 0; k < 3; ++k)
-            knobs[channel * knobsPerChannel + 4 + k]->setBounds (lowerRowX[channel][k], 366, 60, 69);
-    }
+        for (int k = 0; k < knobsPerChannel; ++k)
+            knobs[channel * knobsPerChannel + k]->setBounds (columnX[channel][k % 4], k < 4 ? 295 : 366, 60, 69);
 
     midReductionMeter.setBounds (256, 14, 14, 208);
     sideReductionMeter.setBounds (294, 14, 14, 208);
@@ -283,7 +280,7 @@ void CompressorPanel::sliderValueChanged (juce::Slider* slider) { link.valueChan
 
 void CompressorPanel::sliderDragStarted (juce::Slider* slider)
 {
-    // The same control of the other compressor: seven knobs on.
+    // The same control of the other compressor: a channel's worth of knobs on.
     const auto index = knobParameterIds.indexOf (slider->getName());
 
     if (index >= 0)

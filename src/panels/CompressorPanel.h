@@ -16,7 +16,8 @@
 class MoxduovexAudioProcessor;
 
 // The "COMPRESSORS" page: channel 0's compressor on the left, channel 1's on the right, each with
-// its transfer-curve graph, gain-reduction meter, bypass button and seven knobs.
+// its transfer-curve graph, gain-reduction meter, bypass button and eight knobs (the seven of the
+// compressor's parameters and the high pass on what its detector hears).
 //
 // The graphs follow the processor's compressor broadcasts; a 34 ms timer feeds the meters and the
 // graphs' level shading from the compressors and repaints only what moved (nothing while the page
@@ -53,7 +54,7 @@ public:
     void sliderDragEnded (juce::Slider*) override;
 
     static constexpr int timerIntervalMs = 34;
-    static constexpr int knobsPerChannel = 7;
+    static constexpr int knobsPerChannel = 8;
 
     // The level the graphs are given for a bypassed compressor: nothing shaded.
     static constexpr float bypassedLevelDb = -96.0f;

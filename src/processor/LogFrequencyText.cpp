@@ -4,28 +4,32 @@
 
 juce::String LogFreqValueToTextHelper::operator() (float position) const
 {
-    const auto frequency = std::exp (logMinFrequency + (double)position * (logMaxFrequency - logMinFrequency));
+    return textOf (std::exp (logMinFrequency + (double)position * (logMaxFrequency - logMinFrequency)));
+}
 
+juce::String LogFreqValueToTextHelper::textOf (double frequency)
+{
     if (frequency < 1000.0)
         return juce::String (frequency, 1) + "Hz";
 
     return juce::String (frequency / 1000.0, 1) + "kHz";
 }
 
-float LogFreqTextToValueHelper::operator() (const juce::String& text) const
+double LogFreqTextToValueHelper::hertzOf (const juce::String& text)
 {
     // "5.0kHz", "100Hz" or a bare number of hertz.
     const auto trimmed = text.trim();
-    double hertz = 0.0;
 
     if (trimmed.endsWithIgnoreCase ("khz"))
-        hertz = trimmed.dropLastCharacters (3).getDoubleValue() * 1000.0;
-    else if (trimmed.endsWithIgnoreCase ("hz"))
-        hertz = trimmed.dropLastCharacters (2).getDoubleValue();
-    else
-        hertz = trimmed.getDoubleValue();
+        return trimmed.dropLastCharacters (3).getDoubleValue() * 1000.0;
+    if (trimmed.endsWithIgnoreCase ("hz"))
+        return trimmed.dropLastCharacters (2).getDoubleValue();
+    return trimmed.getDoubleValue();
+}
 
-    const auto frequency = (float)hertz;
+float LogFreqTextToValueHelper::operator() (const juce::String& text) const
+{
+    const auto frequency = (float)hertzOf (text);
 
     if (frequency <= minFrequency)
         return 0.0f;

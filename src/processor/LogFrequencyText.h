@@ -12,6 +12,9 @@ public:
     // "100.0Hz" below 1 kHz, "5.0kHz" from 1 kHz up.
     juce::String operator() (float position) const;
 
+    // A frequency in hertz written as above.
+    static juce::String textOf (double frequency);
+
     double minFrequency = FrequencyAxis::minFrequency;
     double maxFrequency = FrequencyAxis::maxFrequency;
     double logMinFrequency = FrequencyAxis::logMinFrequency();
@@ -23,6 +26,9 @@ class LogFreqTextToValueHelper
 public:
     // Accepts "2.5kHz" (any case of "khz") or a number of hertz followed by two characters.
     float operator() (const juce::String& text) const;
+
+    // The hertz of such a text, or of a bare number.
+    static double hertzOf (const juce::String& text);
 
     double minFrequency = FrequencyAxis::minFrequency;
     double maxFrequency = FrequencyAxis::maxFrequency;

@@ -37,6 +37,7 @@ namespace
             case TextFamily::decibels2:
                 return { "decibels", "dB", "%.2f dB" };
             case TextFamily::frequency:
+            case TextFamily::detectorHighPass:
                 return { "hertz", "Hz", "%.0f Hz" };
             case TextFamily::ratio:
                 return { "ratio", ":1", "%.1f:1" };
@@ -125,10 +126,10 @@ Description describe (const ParameterDefinition& definition)
     description.render = unit.render;
     description.unitSymbol = unit.symbol;
 
-    // The skewed ranges of the compressor's times and ratio, and the frequency axis, are logarithmic
+    // The skewed ranges of the compressor's times and ratio, and the frequency axes, are logarithmic
     // to the ear; a host's knob should move through them the same way.
-    description.logarithmic =
-        family == TextFamily::frequency || family == TextFamily::milliseconds || family == TextFamily::ratio;
+    description.logarithmic = family == TextFamily::frequency || family == TextFamily::detectorHighPass ||
+                              family == TextFamily::milliseconds || family == TextFamily::ratio;
 
     if (isChoice (family))
     {

@@ -75,6 +75,7 @@ ParameterHandles ParameterHandles::build (juce::AudioProcessorValueTreeState& pa
         bind (comp.knee, ParameterIds::compressor (c, compressorKnee), Kind::compressorDynamics, c);
         bind (comp.makeup, ParameterIds::compressor (c, compressorMakeup), Kind::compressorMakeup, c);
         bind (comp.mix, ParameterIds::compressor (c, compressorMix), Kind::compressorMix, c);
+        bind (comp.highPass, ParameterIds::compressorHighPasses[c], Kind::compressorHighPass, c);
     }
 
     return handles;

@@ -31,6 +31,8 @@ struct ParameterHandles
     struct Compressor
     {
         ParameterHandle threshold, ratio, attack, release, knee, makeup, mix;
+        // In hertz, after the rest of the table.
+        ParameterHandle highPass;
     };
 
     struct Channel
@@ -57,6 +59,7 @@ struct ParameterHandles
         compressorMakeup,
         compressorMix,
         compressorBypass,
+        compressorHighPass,
         drive,
         midSidePan,
         leftPan,

@@ -30,6 +30,11 @@ inline constexpr const char* offlineQuality = "paramOfflineQuality";
 inline constexpr const char* ghostCurves = "paramGhostCurves";
 inline constexpr const char* spectrumAnalysers = "paramSpectrumAnalysers";
 inline constexpr const char* mode = "paramMode";
+// The high pass on what each compressor's detector hears; added after the others, so every earlier
+// parameter keeps its index.
+inline constexpr const char* midCompressorHighPass = "paramMidCompressorHighPass";
+inline constexpr const char* sideCompressorHighPass = "paramSideCompressorHighPass";
+inline constexpr const char* compressorHighPasses[2] = { midCompressorHighPass, sideCompressorHighPass };
 
 // Working settings rather than sound: presets neither store nor change them.
 inline constexpr const char* leftOutOfPresets[] = { bypassGlobal, oversampling, offlineQuality, ghostCurves,

@@ -1,7 +1,10 @@
 #include "processor/ParameterLayout.h"
 
+#include "dsp/DetectorHighPass.h"
 #include "dsp/FrequencyAxis.h"
 #include "processor/ParameterIds.h"
+
+#include <cmath>
 
 namespace ParameterLayout
 {
@@ -20,6 +23,16 @@ namespace
     ParameterDefinition gainDefinition (const char* id, const char* name)
     {
         return { id, name, gainRange, 0.0f, false, true, TextFamily::decibels1 };
+    }
+
+    // A range in hertz whose knob and host positions are logarithmic: equal travel, equal ratio.
+    Range logarithmicHertz (float lowest, float highest)
+    {
+        return { lowest, highest,
+                 [] (float start, float end, float position)
+                 { return (float)((double)start * std::pow ((double)end / start, (double)position)); },
+                 [] (float start, float end, float hertz)
+                 { return (float)(std::log ((double)hertz / start) / std::log ((double)end / start)); } };
     }
 
     void addBandDefinitions (std::vector<ParameterDefinition>& definitions, const std::vector<EqBandDisplay>& bands)
@@ -124,6 +137,12 @@ std::vector<ParameterDefinition> makeDefinitions (const std::vector<EqBandDispla
     definitions.push_back (switchDefinition (ghostCurves, "Ghost Curves", 1.0f, TextFamily::onOffSwitch));
     definitions.push_back (switchDefinition (spectrumAnalysers, "Spectrum Analysers", 1.0f, TextFamily::onOffSwitch));
     definitions.push_back (switchDefinition (mode, "Mode", 0.0f, TextFamily::mode));
+
+    const auto highPassRange = logarithmicHertz (DetectorHighPass::offHz, DetectorHighPass::maximumHz);
+    for (int channel = 0; channel < 2; ++channel)
+        definitions.push_back ({ compressorHighPasses[channel],
+                                 juce::String (channelWords[channel]) + " Compressor High Pass", highPassRange,
+                                 DetectorHighPass::offHz, false, false, TextFamily::detectorHighPass });
 
     jassert ((int)definitions.size() == numParameters);
     return definitions;

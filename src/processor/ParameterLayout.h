@@ -23,7 +23,7 @@ struct ParameterDefinition
 
 namespace ParameterLayout
 {
-inline constexpr int numParameters = 78;
+inline constexpr int numParameters = 80;
 inline constexpr int firstEqParameterIndex = 3;
 inline constexpr int parametersPerBand = 5;
 inline constexpr int firstCompressorParameterIndex = 45;

@@ -1,5 +1,6 @@
 #include "processor/ParameterText.h"
 
+#include "dsp/DetectorHighPass.h"
 #include "processor/LogFrequencyText.h"
 
 #include <cmath>
@@ -148,6 +149,8 @@ juce::String valueToText (TextFamily family, float value)
 
         case TextFamily::frequency:
             return LogFreqValueToTextHelper() (value);
+        case TextFamily::detectorHighPass:
+            return DetectorHighPass::isOff (value) ? juce::String ("Off") : LogFreqValueToTextHelper::textOf (value);
     }
 
     return {};
@@ -202,6 +205,10 @@ float textToValue (TextFamily family, const juce::String& text)
 
         case TextFamily::frequency:
             return LogFreqTextToValueHelper() (text);
+        case TextFamily::detectorHighPass:
+            // "Off", or hertz written as the frequencies are ("150Hz", "0.15kHz", a bare "150").
+            return text.trim().equalsIgnoreCase ("off") ? DetectorHighPass::offHz
+                                                        : (float)LogFreqTextToValueHelper::hertzOf (text);
     }
 
     return 0.0f;

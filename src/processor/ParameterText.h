@@ -23,7 +23,8 @@ enum class TextFamily
     panCentre,          // -100..100, "30.0%L" / "0.0%" / "30.0%R"
     panLeft,            // -100..0, shown so that -100 is full left and -50 the centre
     panRight,           // 0..100, shown so that 100 is full right and 50 the centre
-    frequency           // position on the 20 Hz - 20 kHz axis, "100.0Hz" / "5.0kHz"
+    frequency,          // position on the 20 Hz - 20 kHz axis, "100.0Hz" / "5.0kHz"
+    detectorHighPass    // hertz, "150.0Hz" as the frequencies write it, "Off" at the lowest value
 };
 
 namespace ParameterText

@@ -55,6 +55,7 @@ void MoxduovexAudioProcessor::parameterChanged (const juce::String& parameterID,
         case Kind::inputGain:
         case Kind::eqBypass:
         case Kind::compressorBypass:
+        case Kind::compressorHighPass:
         case Kind::drive:
         case Kind::midSidePan:
         case Kind::leftPan:
@@ -118,6 +119,9 @@ void MoxduovexAudioProcessor::applyToStrip (int index, float value) noexcept
             break;
         case Kind::compressorBypass:
             strip.setCompressorBypassed (c, on);
+            break;
+        case Kind::compressorHighPass:
+            strip.setCompressorDetectorHighPassHz (c, value);
             break;
         case Kind::drive:
             strip.setDriveAmount (c, value);

@@ -331,12 +331,15 @@ TEST (Compressor, APairGivesWhatEachCompressorGivesSampleBySample)
 {
     // The pair runs both detectors in one register and the gain computer over two frames at a time
     // with its own logarithm and power; each channel must come out as its compressor's own
-    // processSample gives it. A channel that does not run is left alone, detector included.
+    // processSample gives it. A channel that does not run is left alone, detector (and its high
+    // pass) included. Stretches longer than the pair filters at a time cut its work in pieces.
     struct Case
     {
         const char* name;
         float threshold, ratio, knee, makeup, mix;
         bool runsFirst, runsSecond;
+        float highPassFirst = 20.0f, highPassSecond = 20.0f;
+        int stretch = 55;
     };
 
     const Case cases[] = {
@@ -345,6 +348,10 @@ TEST (Compressor, APairGivesWhatEachCompressorGivesSampleBySample)
         { "above full scale", -6.0f, 3.0f, 6.0f, 0.5f, 1.0f, true, true },
         { "only the first", -30.0f, 8.0f, 3.0f, 1.0f, 1.0f, true, false },
         { "only the second", -30.0f, 8.0f, 3.0f, 1.0f, 1.0f, false, true },
+        { "detector high passes", -24.0f, 4.0f, 0.0f, 2.0f, 1.0f, true, true, 150.0f, 500.0f, 55 },
+        { "one detector high-passed, long stretches", -24.0f, 4.0f, 6.0f, 1.0f, 0.7f, true, true, 20.0f, 300.0f, 301 },
+        { "only the first, the second high-passed", -30.0f, 8.0f, 3.0f, 1.0f, 1.0f, true, false, 20.0f, 150.0f, 301 },
+        { "only the second, high-passed", -30.0f, 8.0f, 3.0f, 1.0f, 1.0f, false, true, 40.0f, 150.0f, 301 },
     };
 
     for (const auto& c : cases)
@@ -355,10 +362,14 @@ TEST (Compressor, APairGivesWhatEachCompressorGivesSampleBySample)
             compressor->prepare (sampleRate, c.threshold, c.ratio, 2.0f, 80.0f, c.knee, c.makeup, c.mix);
         for (auto* compressor : { &pairSecond, &aloneSecond })
             compressor->prepare (sampleRate, c.threshold + 6.0f, c.ratio, 10.0f, 200.0f, c.knee, c.makeup, c.mix);
+        for (auto* compressor : { &pairFirst, &aloneFirst })
+            compressor->setDetectorHighPassHz (c.highPassFirst);
+        for (auto* compressor : { &pairSecond, &aloneSecond })
+            compressor->setDetectorHighPassHz (c.highPassSecond);
 
         const bool running[2] = { c.runsFirst, c.runsSecond };
         const float makeups[2] = { c.makeup, c.makeup }, mixes[2] = { c.mix, c.mix };
-        std::vector<float> first (9000), second (9000), scratch (3 * 56);
+        std::vector<float> first (9000), second (9000), scratch (3 * (size_t)c.stretch);
         for (int i = 0; i < 9000; ++i)
         {
             const auto level = c.threshold > -10.0f ? 3.0f : 1.0f;
@@ -367,9 +378,9 @@ TEST (Compressor, APairGivesWhatEachCompressorGivesSampleBySample)
         }
         const auto inputFirst = first, inputSecond = second;
 
-        for (int start = 0; start < 9000; start += 55)
+        for (int start = 0; start < 9000; start += c.stretch)
             Compressor::processPair (pairFirst, first.data() + start, pairSecond, second.data() + start,
-                                     std::min (55, 9000 - start), makeups, mixes, running, scratch.data());
+                                     std::min (c.stretch, 9000 - start), makeups, mixes, running, scratch.data());
 
         float worst = 0.0f;
         for (int i = 0; i < 9000; ++i)
@@ -396,5 +407,74 @@ TEST (Compressor, APairGivesWhatEachCompressorGivesSampleBySample)
                 EXPECT_EQ (pair->getDetectorLevel(), EnvelopeDetector::levelFloorDb) << "never ran";
             }
         }
+    }
+}
+
+TEST (Compressor, TheDetectorHighPassFiltersOnlyWhatTheDetectorHears)
+{
+    // A 50 Hz tone at -6 dBFS, 4:1 from -30 dB: off, the detector hears it whole; at 500 Hz it hears
+    // it some 40 dB down, below the threshold. Either way the audio keeps its low end: where
+    // nothing is reduced it comes out exactly as it went in.
+    const auto tone = [] (int i) { return 0.5f * (float)std::sin (2.0 * 3.14159265358979 * 50.0 * i / sampleRate); };
+
+    const auto run = [&] (float highPassHz, std::vector<float>& samples)
+    {
+        Compressor compressor, idle;
+        compressor.prepare (sampleRate, -30.0f, 4.0f, 10.0f, 100.0f, 0.0f, 1.0f, 1.0f);
+        compressor.setDetectorHighPassHz (highPassHz);
+        std::vector<float> scratch (3 * 480), nothing (480);
+        const bool running[2] = { true, false };
+        const float ones[2] = { 1.0f, 1.0f };
+        for (size_t start = 0; start < samples.size(); start += 480)
+            Compressor::processPair (compressor, samples.data() + start, idle, nothing.data(), 480, ones, ones, running,
+                                     scratch.data());
+        return compressor.getDetectorLevel();
+    };
+
+    std::vector<float> input (48000);
+    for (int i = 0; i < 48000; ++i)
+        input[(size_t)i] = tone (i);
+
+    auto off = input, filtered = input;
+    EXPECT_GT (run (20.0f, off), -12.0f);
+    EXPECT_LT (run (500.0f, filtered), -40.0f);
+
+    EXPECT_LT (*std::max_element (off.begin() + 24000, off.end()), 0.2f) << "off: the low end is compressed";
+    EXPECT_EQ (filtered, input) << "500 Hz: the audio is never filtered";
+}
+
+TEST (Compressor, AChannelWhoseHighPassIsOffComesOutBitForBitBesideAFilteredOne)
+{
+    // Beside a high-passed detector the pair works in pieces of its own length; the channel whose
+    // high pass is off must come out exactly as when neither is filtered, whatever the stretches.
+    for (const int stretch : { 64, 300, 1031 })
+    {
+        SCOPED_TRACE (stretch);
+        std::vector<float> reference[2], output[2];
+        for (const float firstHighPass : { 20.0f, 250.0f })
+        {
+            Compressor first, second;
+            first.prepare (sampleRate, -30.0f, 6.0f, 3.0f, 90.0f, 4.0f, 1.0f, 1.0f);
+            second.prepare (sampleRate, -24.0f, 3.0f, 8.0f, 150.0f, 0.0f, 1.5f, 0.8f);
+            first.setDetectorHighPassHz (firstHighPass);
+
+            auto& channels = firstHighPass > 20.0f ? output : reference;
+            for (int c = 0; c < 2; ++c)
+            {
+                channels[c].resize (12000);
+                for (int i = 0; i < 12000; ++i)
+                    channels[c][(size_t)i] = 2.0f * testSignal (i + 500 * c);
+            }
+
+            std::vector<float> scratch (3 * (size_t)stretch);
+            const bool running[2] = { true, true };
+            const float makeups[2] = { 1.0f, 1.5f }, mixes[2] = { 1.0f, 0.8f };
+            for (int start = 0; start < 12000; start += stretch)
+                Compressor::processPair (first, channels[0].data() + start, second, channels[1].data() + start,
+                                         std::min (stretch, 12000 - start), makeups, mixes, running, scratch.data());
+        }
+
+        EXPECT_NE (output[0], reference[0]);
+        EXPECT_EQ (output[1], reference[1]);
     }
 }

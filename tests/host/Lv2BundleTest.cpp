@@ -1,3 +1,4 @@
+#include "EarlierParameters.h"
 #include "Lv2Host.h"
 #include "dsp/EqBandDisplay.h"
 #include "processor/Lv2ControlPorts.h"
@@ -366,6 +367,16 @@ TEST (Lv2Bundle, DeclaresEveryParameterAsAControlPortWithItsRangeAndDefault)
     // The parameters and the host's free-wheeling and enabled ports.
     EXPECT_EQ (declared.size(), definitions.size() + 2);
 
+    // Sessions restore control ports by index: the earlier parameters keep theirs, in their order,
+    // and the detector high passes follow them.
+    auto expectedOrder = earlierParameterIds();
+    expectedOrder.insert (expectedOrder.end(), detectorHighPassIds.begin(), detectorHighPassIds.end());
+    std::vector<std::string> parameterPorts;
+    for (const auto& port : host->getControlInputs())
+        if (port.symbol.rfind ("param", 0) == 0)
+            parameterPorts.push_back (port.symbol);
+    EXPECT_EQ (parameterPorts, expectedOrder);
+
     EXPECT_EQ (host->getNumAudioInputs(), 2);
     EXPECT_EQ (host->getNumAudioOutputs(), 2);
 }
@@ -411,6 +422,65 @@ TEST (Lv2Bundle, HostPortsReachThePluginInTheirUnitsAndStalePortsNeverUndoAResto
     ASSERT_TRUE (host->set ("paramMidCompressorThreshold", -24.0f));
     run (*host, 256, silence);
     EXPECT_NEAR (stored ("paramMidCompressorThreshold"), 24.0, 1.0e-4);
+}
+
+TEST (Lv2Bundle, ASessionSavedBeforeTheDetectorHighPassesRestoresWithThemOff)
+{
+    // The state as earlier versions stored it: the chunk without the two high passes' elements.
+    // Restored into an instance whose host ports have the high passes on, the project's own values
+    // come back and the high passes are off; the ports, which the project did not set, do not
+    // undo that.
+    auto host = loadPlugin (256);
+    ASSERT_NE (host, nullptr);
+    host->activate();
+    const auto silence = [] (int, int) { return 0.0f; };
+    ASSERT_TRUE (host->set ("paramMidInGain", 6.0f));
+    run (*host, 256, silence);
+
+    auto properties = host->storeState();
+    ASSERT_EQ (properties.size(), 1u);
+    juce::MemoryBlock chunk;
+    ASSERT_TRUE (chunk.fromBase64Encoding (juce::String::fromUTF8 (properties[0].value.c_str())));
+    auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int)chunk.getSize());
+    ASSERT_NE (xml, nullptr);
+    std::vector<juce::XmlElement*> holders{ xml.get() };
+    if (auto* slots = xml->getChildByName ("SettingsSlots"))
+        for (auto* slot : slots->getChildIterator())
+            holders.push_back (slot);
+    for (auto* holder : holders)
+        for (const auto& id : detectorHighPassIds)
+            if (auto* element = holder->getChildByAttribute ("id", id))
+                holder->removeChildElement (element, true);
+    ASSERT_EQ (xml->getChildByAttribute ("id", detectorHighPassIds[0]), nullptr);
+    juce::MemoryBlock earlierChunk;
+    juce::AudioProcessor::copyXmlToBinary (*xml, earlierChunk);
+    properties[0].value = earlierChunk.toBase64Encoding().toStdString();
+
+    auto fresh = loadPlugin (256);
+    ASSERT_NE (fresh, nullptr);
+    fresh->activate();
+    ASSERT_TRUE (fresh->set ("paramMidCompressorHighPass", 150.0f));
+    ASSERT_TRUE (fresh->set ("paramSideCompressorHighPass", 300.0f));
+    run (*fresh, 256, silence);
+    std::string error;
+    ASSERT_TRUE (fresh->restoreState (properties, error)) << error;
+    run (*fresh, 512, silence);
+
+    const auto restored = fresh->storeState();
+    ASSERT_EQ (restored.size(), 1u);
+    juce::MemoryBlock restoredChunk;
+    ASSERT_TRUE (restoredChunk.fromBase64Encoding (juce::String::fromUTF8 (restored[0].value.c_str())));
+    const auto restoredXml =
+        juce::AudioProcessor::getXmlFromBinary (restoredChunk.getData(), (int)restoredChunk.getSize());
+    ASSERT_NE (restoredXml, nullptr);
+    const auto value = [&] (const std::string& id)
+    {
+        const auto* element = restoredXml->getChildByAttribute ("id", id);
+        return element != nullptr ? element->getDoubleAttribute ("value") : -1.0e9;
+    };
+    EXPECT_NEAR (value ("paramMidInGain"), 6.0, 1.0e-4);
+    for (const auto& id : detectorHighPassIds)
+        EXPECT_EQ (value (id), 20.0) << id;
 }
 
 TEST (Lv2Bundle, ProcessesBlocksWithParameterChanges)

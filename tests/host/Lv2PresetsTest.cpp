@@ -145,7 +145,7 @@ TEST (Lv2Presets, ApplyingOneGivesTheValuesOfLoadingItsFile)
         for (const auto& [id, value] : workingSettings)
             expected[id] = value;
         const auto actual = parameterValues (*applied);
-        EXPECT_EQ (expected.size(), 78u);
+        EXPECT_EQ (expected.size(), 80u);
         EXPECT_EQ (actual.size(), expected.size());
         for (const auto& [id, value] : expected)
         {

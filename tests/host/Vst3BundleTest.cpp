@@ -1,3 +1,4 @@
+#include "EarlierParameters.h"
 #include "dsp/EqBandDisplay.h"
 #include "processor/ParameterLayout.h"
 #include "support/SignalMeasures.h"
@@ -54,6 +55,12 @@ ComponentState splitHostState (const juce::MemoryBlock& hostState)
     return state;
 }
 
+// The plug-in's own chunk as the XML it is.
+std::unique_ptr<juce::XmlElement> chunkXml (const ComponentState& state)
+{
+    return juce::AudioProcessor::getXmlFromBinary (state.chunk.getData(), (int)state.chunk.getSize());
+}
+
 // The host's state with the plug-in's chunk and the wrapper's private data (none when invalid).
 juce::MemoryBlock joinHostState (ComponentState& state, const juce::MemoryBlock& chunk,
                                  const juce::ValueTree& privateData = {})
@@ -91,6 +98,13 @@ protected:
     {
         const auto index = indexOf (id);
         plugin->getParameters()[index]->setValueNotifyingHost (definitions[(size_t)index].range.convertTo0to1 (value));
+    }
+
+    ComponentState savedState() const
+    {
+        juce::MemoryBlock hostState;
+        plugin->getStateInformation (hostState);
+        return splitHostState (hostState);
     }
 
     float get (const juce::String& id) const
@@ -148,6 +162,80 @@ TEST_F (Vst3Bundle, ShowsTheParametersInOrderWithTheirNamesAndTexts)
         ASSERT_NE (withId, nullptr);
         EXPECT_EQ (withId->getParameterID(), juce::String ((juce::int64) (definition.id.hashCode() & 0x7fffffff)));
     }
+}
+
+TEST_F (Vst3Bundle, AddsTheDetectorHighPassesAfterTheEarlierParametersWhichKeepTheirIndicesAndIdentifiers)
+{
+    // VST3 hosts store automation and sessions by parameter number, which the wrapper derives from
+    // the identifier: every earlier parameter must sit where it sat, under the same number.
+    const auto vst3Id = [] (const std::string& id)
+    { return juce::String ((juce::int64) (juce::String (id).hashCode() & 0x7fffffff)); };
+    const auto& parameters = plugin->getParameters();
+    auto expected = earlierParameterIds();
+    ASSERT_EQ (expected.size(), 78u);
+    expected.insert (expected.end(), detectorHighPassIds.begin(), detectorHighPassIds.end());
+    ASSERT_EQ (parameters.size(), 80);
+
+    for (int index = 0; index < 80; ++index)
+    {
+        auto* withId = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameters[index]);
+        ASSERT_NE (withId, nullptr);
+        EXPECT_EQ (withId->getParameterID(), vst3Id (expected[(size_t)index])) << "index " << index;
+    }
+
+    // The host's own text conversions: "Off" at the lowest position, hertz above it, and what a user
+    // types into the host's box read as hertz.
+    for (const auto* name : { "Mid Compressor High Pass", "Side Compressor High Pass" })
+    {
+        SCOPED_TRACE (name);
+        auto* parameter = parameters[parameters.size() - (juce::String (name).startsWith ("Mid") ? 2 : 1)];
+        EXPECT_EQ (parameter->getName (100), name);
+        EXPECT_EQ (parameter->getText (0.0f, 100), "Off");
+        EXPECT_EQ (parameter->getText (1.0f, 100), "500.0Hz");
+        for (const auto& [typed, shown] : { std::pair ("150", "150.0Hz"), std::pair ("0.2kHz", "200.0Hz"),
+                                            std::pair ("Off", "Off"), std::pair ("10", "Off") })
+            EXPECT_EQ (parameter->getText (parameter->getValueForText (typed), 100), shown) << typed;
+    }
+}
+
+TEST_F (Vst3Bundle, ASessionSavedBeforeTheDetectorHighPassesRestoresWithThemOff)
+{
+    // A state as earlier versions saved it: the same chunk without the two high passes' elements.
+    // Restored into an instance whose high passes are on, it brings back its own values and turns
+    // them off, as a project that never had them must sound.
+    set ("paramMidInGain", 7.5f);
+    set ("paramSideCompressorRatio", 4.0f);
+    auto state = savedState();
+    ASSERT_NE (state.component, nullptr);
+    auto ours = chunkXml (state);
+    ASSERT_NE (ours, nullptr);
+    for (const auto& id : detectorHighPassIds)
+    {
+        auto* element = ours->getChildByAttribute ("id", id);
+        ASSERT_NE (element, nullptr) << id;
+        ours->removeChildElement (element, true);
+    }
+    auto* slots = ours->getChildByName ("SettingsSlots");
+    ASSERT_NE (slots, nullptr);
+    for (auto* slot : slots->getChildIterator())
+        for (const auto& id : detectorHighPassIds)
+            if (auto* element = slot->getChildByAttribute ("id", id))
+                slot->removeChildElement (element, true);
+    juce::MemoryBlock earlierChunk;
+    juce::AudioProcessor::copyXmlToBinary (*ours, earlierChunk);
+    const auto earlierState = joinHostState (state, earlierChunk);
+
+    auto restored = loadPlugin();
+    ASSERT_NE (restored, nullptr);
+    std::swap (plugin, restored);
+    set ("paramMidCompressorHighPass", 150.0f);
+    set ("paramSideCompressorHighPass", 300.0f);
+    plugin->setStateInformation (earlierState.getData(), (int)earlierState.getSize());
+
+    EXPECT_NEAR (get ("paramMidInGain"), 7.5f, 1.0e-4f);
+    EXPECT_NEAR (get ("paramSideCompressorRatio"), 4.0f, 1.0e-4f);
+    EXPECT_EQ (get ("paramMidCompressorHighPass"), 20.0f);
+    EXPECT_EQ (get ("paramSideCompressorHighPass"), 20.0f);
 }
 
 TEST_F (Vst3Bundle, ProcessesAudioAndRoundTripsItsState)
@@ -259,17 +347,14 @@ TEST_F (Vst3Bundle, RestoresAStateSavedWhileTheWrapperAddedItsOwnBypass)
 TEST_F (Vst3Bundle, KeepsBothSettingsSlotsAndGivesAnOlderStateItsSettingsInBoth)
 {
     set ("paramMidDrive", 4.0f);
-    juce::MemoryBlock current;
-    plugin->getStateInformation (current);
-    auto state = splitHostState (current);
+    auto state = savedState();
     ASSERT_NE (state.component, nullptr);
-    auto ours = juce::AudioProcessor::getXmlFromBinary (state.chunk.getData(), (int)state.chunk.getSize());
+    auto ours = chunkXml (state);
     ASSERT_NE (ours, nullptr);
 
     const auto slotsIn = [] (const juce::MemoryBlock& hostState)
     {
-        auto inner = splitHostState (hostState);
-        auto xml = juce::AudioProcessor::getXmlFromBinary (inner.chunk.getData(), (int)inner.chunk.getSize());
+        auto xml = chunkXml (splitHostState (hostState));
         return xml != nullptr && xml->getChildByName ("SettingsSlots") != nullptr
                    ? std::make_unique<juce::XmlElement> (*xml->getChildByName ("SettingsSlots"))
                    : nullptr;

@@ -79,6 +79,47 @@ TEST_F (CompressorPanelTest, KnobsCarryTheirCaptionsSuffixesAndParameters)
     EXPECT_DOUBLE_EQ (knob (1, compressorRatio).getValue(), 4.0);
     EXPECT_EQ (knob (1, compressorRatio).labelDynamic.getText(), "4.0:1");
     EXPECT_DOUBLE_EQ (knob (0, compressorRatio).getValue(), 1.0);
+
+    // The detector's high pass, labelled like its neighbours, reads "Off" at its lowest value.
+    PanelTest::setParameter (processor, compressorHighPasses[1], 150.0f);
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        auto* k = panel.findKnob (compressorHighPasses[channel]);
+        ASSERT_NE (k, nullptr);
+        EXPECT_EQ (k->getName(), compressorHighPasses[channel]);
+        EXPECT_EQ (k->label.getText(), "High Pass");
+        EXPECT_EQ (k->getTextValueSuffix(), "Hz");
+        EXPECT_TRUE (k->isVisible());
+        EXPECT_EQ (k->labelDynamic.getText(), channel == 0 ? "Off" : "150.0Hz");
+    }
+    EXPECT_NEAR (panel.findKnob (compressorHighPasses[1])->getValue(), 150.0, 1.0e-3);
+    // Half-way along the knob's travel is the geometric middle of 20 and 500 Hz.
+    EXPECT_NEAR (panel.findKnob (compressorHighPasses[0])->proportionOfLengthToValue (0.5), 100.0, 1.0e-3);
+}
+
+TEST_F (CompressorPanelTest, KnobsSitInTwoRowsOfFourColumnsWithTheHighPassInTheSecondRow)
+{
+    // Threshold, Ratio, Attack, Release above; Knee, Makeup, Mix, High Pass below, in the same
+    // columns; no knob overlaps another.
+    const int columns[2][4] = { { 10, 77, 145, 212 }, { 292, 359, 426, 494 } };
+    const int upper[] = { compressorThreshold, compressorRatio, compressorAttack, compressorRelease };
+    const int lower[] = { compressorKnee, compressorMakeup, compressorMix };
+    juce::Array<juce::Rectangle<int>> placed;
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            const auto& expected = k < 3 ? knob (channel, lower[k]) : *panel.findKnob (compressorHighPasses[channel]);
+            EXPECT_EQ (knob (channel, upper[k]).getBounds(), juce::Rectangle<int> (columns[channel][k], 295, 60, 69));
+            EXPECT_EQ (expected.getBounds(), juce::Rectangle<int> (columns[channel][k], 366, 60, 69));
+            placed.add (knob (channel, upper[k]).getBounds(), expected.getBounds());
+        }
+    }
+
+    for (int a = 0; a < placed.size(); ++a)
+        for (int b = a + 1; b < placed.size(); ++b)
+            EXPECT_FALSE (placed[a].intersects (placed[b])) << a << " and " << b;
 }
 
 TEST_F (CompressorPanelTest, BypassButtonsDriveTheirCompressorsBypass)
@@ -218,6 +259,15 @@ TEST_F (CompressorPanelTest, LinkedDragMovesTheSameKnobOfTheOtherChannelByTheSam
         // Only the same control is linked.
         EXPECT_EQ (PanelTest::parameterValue (processor, compressor (partnerChannel, compressorAttack)), 10.0f);
     }
+
+    // The detector's high pass is linked like the rest, by the same offset in hertz.
+    setLinked (true);
+    PanelTest::setParameter (processor, compressorHighPasses[1], 100.0f);
+    drag (*panel.findKnob (compressorHighPasses[0]), 150.0);
+    EXPECT_TRUE (TestSupport::pumpMessagesUntil (
+        [&] { return std::abs (PanelTest::parameterValue (processor, compressorHighPasses[1]) - 230.0f) < 0.01f; },
+        500))
+        << PanelTest::parameterValue (processor, compressorHighPasses[1]);
 
     // After the drag, the link is gone: setting a knob otherwise moves nothing else.
     setLinked (true);

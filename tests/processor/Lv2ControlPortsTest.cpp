@@ -25,7 +25,7 @@ const ParameterDefinition& definition (const juce::String& id)
 
 TEST (Lv2ControlPorts, EveryValueOfEveryParameterComesBackFromItsPort)
 {
-    ASSERT_EQ (definitions().size(), 78u);
+    ASSERT_EQ (definitions().size(), 80u);
     for (const auto& d : definitions())
     {
         SCOPED_TRACE (d.id.toStdString());
@@ -71,6 +71,7 @@ TEST (Lv2ControlPorts, PortsReadInTheUnitsUsersRead)
         { "paramRightPan", 50.0f, 0.0f, "%.1f%%" },
         { "paramMidPan", 30.0f, 30.0f, "%.1f%%" },
         { "paramMidEQBand1Q", 0.8f, 0.8f, "%.2f" },
+        { "paramSideCompressorHighPass", 150.0f, 150.0f, "%.0f Hz" },
     };
 
     for (const auto& c : cases)
@@ -82,6 +83,10 @@ TEST (Lv2ControlPorts, PortsReadInTheUnitsUsersRead)
     }
 
     EXPECT_TRUE (Lv2ControlPorts::describe (definition ("paramMidEQBand1Freq")).logarithmic);
+    EXPECT_TRUE (Lv2ControlPorts::describe (definition ("paramMidCompressorHighPass")).logarithmic);
+    EXPECT_EQ (Lv2ControlPorts::describe (definition ("paramMidCompressorHighPass")).minimum, 20.0f);
+    EXPECT_EQ (Lv2ControlPorts::describe (definition ("paramMidCompressorHighPass")).maximum, 500.0f);
+    EXPECT_EQ (Lv2ControlPorts::describe (definition ("paramMidCompressorHighPass")).defaultValue, 20.0f);
     EXPECT_FALSE (Lv2ControlPorts::describe (definition ("paramMidInGain")).logarithmic);
     EXPECT_EQ (Lv2ControlPorts::describe (definition ("paramMidCompressorThreshold")).maximum, 0.0f);
     EXPECT_EQ (Lv2ControlPorts::describe (definition ("paramMidCompressorThreshold")).minimum, -60.0f);
@@ -124,9 +129,14 @@ TEST (Lv2ControlPorts, TurtleHasOnePortPerParameterFromTheFirstIndexOn)
     EXPECT_TRUE (turtle.startsWith ("["));
     EXPECT_TRUE (turtle.endsWith ("]"));
     EXPECT_EQ (turtle.indexOf ("lv2:index 9 ;"), turtle.indexOf ("lv2:index "));
-    EXPECT_TRUE (turtle.contains ("lv2:index 86 ;"));
-    EXPECT_FALSE (turtle.contains ("lv2:index 87 ;"));
+    EXPECT_TRUE (turtle.contains ("lv2:index 88 ;"));
+    EXPECT_FALSE (turtle.contains ("lv2:index 89 ;"));
     EXPECT_TRUE (turtle.contains ("lv2:symbol \"paramSideEQBand4Bypass\""));
+    // The ports of earlier versions keep their indices (a session restores its controls by them);
+    // the detector high passes come last.
+    EXPECT_TRUE (turtle.contains ("lv2:index 86 ;\n\t\tlv2:symbol \"paramMode\""));
+    EXPECT_TRUE (turtle.contains ("lv2:index 87 ;\n\t\tlv2:symbol \"paramMidCompressorHighPass\""));
+    EXPECT_TRUE (turtle.contains ("lv2:index 88 ;\n\t\tlv2:symbol \"paramSideCompressorHighPass\""));
     // Bounds and defaults are decimals, never "-0.0" or a bare integer.
     EXPECT_FALSE (turtle.contains ("-0.0 "));
     EXPECT_FALSE (turtle.contains ("lv2:maximum 24 ;"));

@@ -105,6 +105,9 @@ struct Observation
     explicit Observation (Processor& processor)
     {
         settings = named (processor.strip.getSettings());
+        for (int c = 0; c < 2; ++c)
+            settings["ch" + std::to_string (c) + ".detectorHighPass"] =
+                processor.getCompressor (c).getDetectorHighPassHz();
         gainReductions = { processor.getCompressor (0).getGainReduction(),
                            processor.getCompressor (1).getGainReduction() };
         latency = processor.getLatencySamples();
@@ -153,6 +156,9 @@ TEST (ParameterRouting, EachIdentifierReachesItsSettingAndSendsItsMessage)
         { "paramMidCompressorAttack", 50.0f, { { "ch0.attack", 50.0f } }, -1, -1, midCompressor },
         { "paramMidCompressorMakeup", 6.0f, { { "ch0.makeup", 6.0f } }, -1, -1, midCompressor },
         { "paramSideCompressorMix", 50.0f, { { "ch1.mix", 50.0f } }, -1, -1, sideCompressor },
+        // The detector's high pass changes what the detector hears, not the curve the graph draws.
+        { "paramMidCompressorHighPass", 150.0f, { { "ch0.detectorHighPass", 150.0f } } },
+        { "paramSideCompressorHighPass", 500.0f, { { "ch1.detectorHighPass", 500.0f } } },
         { "paramMidPan", 30.0f, { { "ch0.pan", 30.0f } } },
         { "paramSidePan", -30.0f, { { "ch1.pan", -30.0f } } },
         { "paramLeftPan", -50.0f, { { "leftInputPan", -50.0f } } },

@@ -103,6 +103,9 @@ std::vector<ExpectedParameter> expectedTable()
         { "paramGhostCurves", "Ghost Curves", 0, 1, 1, 1, 1, true, false, "On" },
         { "paramSpectrumAnalysers", "Spectrum Analysers", 0, 1, 1, 1, 1, true, false, "On" },
         { "paramMode", "Mode", 0, 1, 1, 1, 0, true, false, "M-S" },
+        // Added after the rest, so that every parameter above keeps its index.
+        { "paramMidCompressorHighPass", "Mid Compressor High Pass", 20, 500, 0, 1, 20, false, false, "Off" },
+        { "paramSideCompressorHighPass", "Side Compressor High Pass", 20, 500, 0, 1, 20, false, false, "Off" },
     };
     table.insert (table.end(), tail.begin(), tail.end());
     return table;
@@ -120,13 +123,13 @@ TEST_F (ParameterTable, EveryParameterMatchesTheTableInCreationOrder)
     const auto expected = expectedTable();
     const auto& hostParameters = processor.getParameters();
 
-    ASSERT_EQ (expected.size(), 78u);
-    ASSERT_EQ (hostParameters.size(), 78);
-    ASSERT_EQ (processor.parameterIds.size(), 78);
-    ASSERT_EQ (processor.rawParameterValues.size(), 78);
-    ASSERT_EQ (processor.isSmoothedParameter.size(), 78);
+    ASSERT_EQ (expected.size(), 80u);
+    ASSERT_EQ (hostParameters.size(), 80);
+    ASSERT_EQ (processor.parameterIds.size(), 80);
+    ASSERT_EQ (processor.rawParameterValues.size(), 80);
+    ASSERT_EQ (processor.isSmoothedParameter.size(), 80);
 
-    for (int index = 0; index < 78; ++index)
+    for (int index = 0; index < 80; ++index)
     {
         const auto& row = expected[(size_t)index];
         SCOPED_TRACE (row.id);

@@ -76,6 +76,10 @@ TEST (ParameterText, ValueToText)
         { TextFamily::frequency, (float)position (5000.0), "5.0kHz" },
         { TextFamily::frequency, (float)position (12000.0), "12.0kHz" },
         { TextFamily::frequency, 0.5f, "632.5Hz" },
+        { TextFamily::detectorHighPass, 20.0f, "Off" }, // the lowest value switches the filter off
+        { TextFamily::detectorHighPass, 20.04f, "20.0Hz" },
+        { TextFamily::detectorHighPass, 150.0f, "150.0Hz" },
+        { TextFamily::detectorHighPass, 500.0f, "500.0Hz" },
     };
 
     for (const auto& c : cases)
@@ -135,6 +139,13 @@ TEST (ParameterText, TextToValue)
         { TextFamily::frequency, "2.5KHZ", (float)position (2500.0) },
         { TextFamily::frequency, "1000", (float)position (1000.0) },
         { TextFamily::frequency, "500abc", (float)position (500.0) }, // what the knob hands over
+        { TextFamily::detectorHighPass, "Off", 20.0f },
+        { TextFamily::detectorHighPass, " OFF ", 20.0f },
+        { TextFamily::detectorHighPass, "150.0Hz", 150.0f },
+        { TextFamily::detectorHighPass, "150", 150.0f }, // a bare number is hertz
+        { TextFamily::detectorHighPass, "0.2kHz", 200.0f },
+        { TextFamily::detectorHighPass, "150abc", 150.0f }, // what the knob hands over
+        { TextFamily::detectorHighPass, "offabc", 0.0f },   // the range then clamps it to 20: off
     };
 
     for (const auto& c : cases)
@@ -147,6 +158,34 @@ TEST (ParameterText, FrequencyTextsAroundOneKilohertz)
     EXPECT_FLOAT_EQ (kHz, ParameterText::textToValue (TextFamily::frequency, "1000.0Hz"));
     EXPECT_LT (ParameterText::textToValue (TextFamily::frequency, "999.9Hz"), kHz);
     EXPECT_NEAR (kHz, position (1000.0), 1.0e-6);
+}
+
+// The detector high pass as a host sees it: its knob travels through 20 to 500 Hz in equal ratios,
+// its lowest position is exactly 20 Hz ("Off"), and typed texts land where they say.
+TEST (ParameterText, DetectorHighPassIsLogarithmicAndOffAtItsLowestPosition)
+{
+    MoxduovexAudioProcessor processor;
+
+    for (const auto* id : { "paramMidCompressorHighPass", "paramSideCompressorHighPass" })
+    {
+        SCOPED_TRACE (id);
+        auto* parameter = processor.parameters.getParameter (id);
+        ASSERT_NE (parameter, nullptr);
+        const auto& range = parameter->getNormalisableRange();
+
+        EXPECT_EQ (range.convertFrom0to1 (0.0f), 20.0f);
+        EXPECT_FLOAT_EQ (range.convertFrom0to1 (0.5f), 100.0f); // the geometric middle of 20 and 500
+        EXPECT_FLOAT_EQ (range.convertFrom0to1 (1.0f), 500.0f);
+        EXPECT_EQ (parameter->getText (0.0f, 100), "Off");
+        EXPECT_EQ (parameter->getText (0.5f, 100), "100.0Hz");
+
+        const std::pair<const char*, float> typed[] = {
+            { "150", 150.0f },  { "150Hz", 150.0f }, { "Off", 20.0f },
+            { "1kHz", 500.0f }, { "5", 20.0f },      { "100.0Hz", 100.0f }
+        };
+        for (const auto& [text, hertz] : typed)
+            EXPECT_NEAR (range.convertFrom0to1 (parameter->getValueForText (text)), hertz, 1.0e-3f) << text;
+    }
 }
 
 TEST (ParameterText, EveryProducedTextReadsBackToItsValue)

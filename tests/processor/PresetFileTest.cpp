@@ -53,7 +53,7 @@ TEST_F (PresetFiles, SavedFileHoldsTheSoundAndNothingElse)
     ASSERT_EQ (xml->getNumAttributes(), 1);
     EXPECT_EQ (xml->getAttributeName (0), "presetName");
     EXPECT_EQ (xml->getStringAttribute ("presetName"), "Warm Bass");
-    EXPECT_EQ (xml->getNumChildElements(), 73);
+    EXPECT_EQ (xml->getNumChildElements(), 75); // the 80 parameters but the five working settings
 
     for (auto* child : xml->getChildIterator())
     {
@@ -245,4 +245,57 @@ TEST_F (PresetFiles, PresetFromOneInstanceLoadsInAnotherAndHostChunksStillRestor
     juce::MemoryBlock chunkAfter;
     other.getStateInformation (chunkAfter);
     EXPECT_EQ (chunkAfter, chunkBefore);
+}
+
+TEST_F (PresetFiles, APresetOrAStateFromBeforeTheDetectorHighPassesTurnsThemOff)
+{
+    // Files and projects saved before the high passes existed hold no element for them; loaded
+    // into an instance where they are on, they turn them off, as their sound had them.
+    const char* highPasses[] = { "paramMidCompressorHighPass", "paramSideCompressorHighPass" };
+    const auto withoutHighPasses = [&] (juce::XmlElement& xml)
+    {
+        std::vector<juce::XmlElement*> holders{ &xml };
+        if (auto* slots = xml.getChildByName ("SettingsSlots"))
+            for (auto* slot : slots->getChildIterator())
+                holders.push_back (slot);
+        for (auto* holder : holders)
+            for (const auto* id : highPasses)
+                while (auto* element = holder->getChildByAttribute ("id", id))
+                    holder->removeChildElement (element, true);
+    };
+    const auto turnOn = [&]
+    {
+        setRaw (highPasses[0], 150.0f);
+        setRaw (highPasses[1], 300.0f);
+    };
+
+    setRaw ("paramMidDrive", 2.5f);
+    turnOn();
+    const auto file = presetFile ("Before The High Pass");
+    ASSERT_TRUE (processor.savePreset (file.getFullPathName()));
+    auto preset = juce::parseXML (file);
+    ASSERT_NE (preset, nullptr);
+    withoutHighPasses (*preset);
+    ASSERT_TRUE (preset->writeTo (file));
+    ASSERT_FALSE (file.loadFileAsString().contains ("HighPass"));
+
+    juce::MemoryBlock chunk;
+    processor.getStateInformation (chunk);
+    auto state = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int)chunk.getSize());
+    ASSERT_NE (state, nullptr);
+    withoutHighPasses (*state);
+    juce::AudioProcessor::copyXmlToBinary (*state, chunk);
+
+    setRaw ("paramMidDrive", 0.0f);
+    ASSERT_TRUE (processor.loadPreset (file.getFullPathName()));
+    EXPECT_EQ (raw ("paramMidDrive"), 2.5f);
+    for (const auto* id : highPasses)
+        EXPECT_EQ (raw (id), 20.0f) << "preset, " << id;
+
+    turnOn();
+    setRaw ("paramMidDrive", 0.0f);
+    processor.setStateInformation (chunk.getData(), (int)chunk.getSize());
+    EXPECT_EQ (raw ("paramMidDrive"), 2.5f);
+    for (const auto* id : highPasses)
+        EXPECT_EQ (raw (id), 20.0f) << "state, " << id;
 }

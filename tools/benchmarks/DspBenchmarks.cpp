@@ -86,12 +86,16 @@ static void stereoEq (benchmark::State& state)
 }
 BENCHMARK (stereoEq);
 
-// Both compressors working hard (soft knee, makeup, mix), one control interval at a time.
+// Both compressors working hard (soft knee, makeup, mix), one control interval at a time; the
+// argument is their detectors' high pass in hertz (20: off).
 static void compressorPair (benchmark::State& state)
 {
     Compressor first, second;
     for (auto* c : { &first, &second })
+    {
         c->prepare (sampleRate, -30.0f, 4.0f, 10.0f, 100.0f, 6.0f, 2.0f, 0.8f);
+        c->setDetectorHighPassHz ((float)state.range (0));
+    }
 
     constexpr int interval = 56;
     const auto input = makeProgramme (hostBlock);
@@ -115,7 +119,7 @@ static void compressorPair (benchmark::State& state)
 
     reportPerFrame (state, hostBlock);
 }
-BENCHMARK (compressorPair);
+BENCHMARK (compressorPair)->Arg (20)->Arg (150);
 
 // Both channels' drive stage; the argument is the oversampling factor.
 static void driveStage (benchmark::State& state)

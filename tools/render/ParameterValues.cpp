@@ -30,6 +30,7 @@ namespace
             case TextFamily::panRight:
                 return { "%", "%L", "%R" };
             case TextFamily::frequency:
+            case TextFamily::detectorHighPass:
                 return { "Hz", "kHz" };
             default:
                 return {};
@@ -104,7 +105,7 @@ namespace
         if (unitIndex >= 0)
             return number + units[unitIndex];
 
-        if (family == TextFamily::frequency)
+        if (family == TextFamily::frequency || family == TextFamily::detectorHighPass)
             return number + "Hz";
 
         return units.isEmpty() ? number : number + units[0];
@@ -185,6 +186,13 @@ namespace
         const auto units = unitsOf (family);
         const auto expected = units.isEmpty() ? juce::String ("a number")
                                               : "a number, optionally followed by " + units.joinIntoString (" or ");
+
+        // The detector's high pass reads "Off" at its lowest frequency, and takes the word too.
+        if (family == TextFamily::detectorHighPass && text.trim().equalsIgnoreCase ("off"))
+        {
+            canonical = "Off";
+            return juce::Result::ok();
+        }
 
         canonical = canonicalText (family, text);
         if (canonical.isEmpty())

@@ -116,6 +116,9 @@ paramOversampling|16x|4
 paramOversampling|2|2
 paramMode|l-r|1
 paramBypassGlobal|bypassed|1
+paramMidCompressorHighPass|150|150
+paramSideCompressorHighPass|0.2kHz|200
+paramSideCompressorHighPass|off|20
 CASES
 
 # A value set before rendering is there from the first sample, not reached by a glide: -6 dB out
@@ -192,6 +195,7 @@ tones.wav out.wav --set paramMidEQBand1Freq=2.5k|bad value "2.5k"
 tones.wav out.wav --set paramMidEQBand1Q=|bad value ""
 tones.wav out.wav --set paramMidPan=-30%L|bad value "-30%L"
 tones.wav out.wav --set paramMidCompressorThreshold=-75dB|bad value "-75dB"
+tones.wav out.wav --set paramMidCompressorHighPass=10|bad value "10" for paramMidCompressorHighPass (expected a value from Off to 500.0Hz)
 tones.wav out.wav --set paramMode=sideways|bad value "sideways" for paramMode (expected one of M-S, L-R
 tones.wav out.wav --set paramOversampling=32x|bad value "32x"
 tones.wav out.wav --set paramOversampling=7|bad value "7"
