@@ -1,4 +1,4 @@
-#include "dsp/EqBandDisplay.h"
+#include "processor/EqBandDisplay.h"
 #include "processor/ParameterLayout.h"
 #include "support/SignalMeasures.h"
 
