@@ -1,11 +1,13 @@
 #include "editor/FilterVis.h"
 
+#include "editor/SpectrumPath.h"
 #include "look/Fonts.h"
 #include "look/Palette.h"
 #include "processor/MoxduovexAudioProcessor.h"
 
 #include <cmath>
 #include <complex>
+#include <type_traits>
 
 namespace
 {
@@ -367,7 +369,11 @@ void FilterVis::paint (juce::Graphics& g)
     if (analysersEnabled && processor != nullptr)
     {
         auto& analyser = isMid ? processor->midAnalyser : processor->sideAnalyser;
-        analyser.fillSpectrumPath (analyserPath, { 0.0f, 0.0f, w, h }, minFrequency);
+        using Spectrum = std::remove_reference_t<decltype (analyser)>;
+        spectrum.resize ((size_t)Spectrum::numBins);
+        analyser.copySpectrum (spectrum.data());
+        SpectrumPath::fill (analyserPath, spectrum.data(), Spectrum::numBins,
+                            analyser.getSampleRate() / (float)Spectrum::fftSize, { 0.0f, 0.0f, w, h }, minFrequency);
         g.setColour (juce::Colour (FilterVisColours::spectrum));
         g.strokePath (analyserPath, juce::PathStrokeType (1.0f));
     }

@@ -199,6 +199,7 @@ public:
     bool isMid = true;
     FilterVis* ghost = nullptr;
     juce::Path analyserPath;
+    std::vector<float> spectrum;
     juce::OwnedArray<Filter> filters;
     juce::OwnedArray<Dot> dots;
     juce::OwnedArray<QHandles> qHandles;
