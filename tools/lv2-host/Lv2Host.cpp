@@ -684,7 +684,6 @@ bool Lv2Host::findUi (const std::string& uiTypeUri, UiDescription& ui) const
 
 void* Lv2Host::getHandle() const { return lilv_instance_get_handle (impl->instance); }
 
-
 float Lv2Host::getReportedLatency() const
 {
     return impl->latencyPort >= 0 ? impl->ports[(size_t)impl->latencyPort].value : 0.0f;
