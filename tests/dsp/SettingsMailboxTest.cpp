@@ -4,20 +4,23 @@
 
 #include <functional>
 #include <thread>
+#include <vector>
 
 // A control tick reads the gliding settings only when the version moved: a setting that glides
 // (or waits for a tick, as a band's type) must move it, or it would never arrive; the switches and
 // the drive, taken up every block, must not, or every block would evaluate its ticks.
-TEST (SettingsMailbox, GlidingSettingsMoveTheVersionAndTheOthersDoNot)
+namespace
 {
-    struct Case
-    {
-        const char* what;
-        std::function<void (SettingsMailbox&)> set;
-        bool movesVersion;
-    };
+struct Case
+{
+    const char* what;
+    std::function<void (SettingsMailbox&)> set;
+    bool movesVersion;
+};
 
-    const Case cases[] = {
+std::vector<Case> settingCases()
+{
+    return {
         { "input gain", [] (SettingsMailbox& m) { m.setInputGainDb (1, -6.0f); }, true },
         { "band type", [] (SettingsMailbox& m) { m.setEqBandType (0, 3, EqBands::lowPass); }, true },
         { "band position", [] (SettingsMailbox& m) { m.setEqBandPosition (1, 0, 0.2f); }, true },
@@ -40,9 +43,13 @@ TEST (SettingsMailbox, GlidingSettingsMoveTheVersionAndTheOthersDoNot)
         { "solo", [] (SettingsMailbox& m) { m.setSoloed (true, false); }, false },
         { "global bypass", [] (SettingsMailbox& m) { m.setBypassed (true); }, false },
     };
+}
+} // namespace
 
+TEST (SettingsMailbox, GlidingSettingsMoveTheVersionAndTheOthersDoNot)
+{
     SettingsMailbox mailbox;
-    for (const auto& c : cases)
+    for (const auto& c : settingCases())
     {
         const auto before = mailbox.glideVersion();
         std::thread ([&] { c.set (mailbox); }).join();

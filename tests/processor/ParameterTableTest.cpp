@@ -160,10 +160,28 @@ TEST_F (ParameterTable, EveryParameterMatchesTheTableInCreationOrder)
     }
 }
 
-TEST_F (ParameterTable, HandlesPointAtTheirParameters)
+namespace
 {
-    const auto& h = processor.handles;
-    std::vector<std::pair<const ParameterHandle*, juce::String>> handles = {
+using HandlesAndIds = std::vector<std::pair<const ParameterHandle*, juce::String>>;
+
+void addBandHandles (HandlesAndIds& handles, const ParameterHandles::Channel& channel, const juce::String& word)
+{
+    for (size_t b = 0; b < channel.bands.size(); ++b)
+    {
+        const auto& band = channel.bands[b];
+        const auto prefix = "param" + word + "EQBand" + juce::String (b + 1);
+        handles.insert (handles.end(), { { &band.type, prefix + "Type" },
+                                         { &band.freq, prefix + "Freq" },
+                                         { &band.q, prefix + "Q" },
+                                         { &band.gain, prefix + "Gain" },
+                                         { &band.bypass, prefix + "Bypass" } });
+    }
+}
+
+// Every handle with the identifier of the parameter it must point at.
+HandlesAndIds handlesAndIds (const ParameterHandles& h)
+{
+    HandlesAndIds handles = {
         { &h.bypassGlobal, "paramBypassGlobal" },
         { &h.leftPan, "paramLeftPan" },
         { &h.rightPan, "paramRightPan" },
@@ -187,16 +205,7 @@ TEST_F (ParameterTable, HandlesPointAtTheirParameters)
                                          { &channel.bypass, "paramBypass" + word },
                                          { &channel.solo, "paramSolo" + word } });
 
-        for (size_t b = 0; b < channel.bands.size(); ++b)
-        {
-            const auto& band = channel.bands[b];
-            const auto prefix = "param" + word + "EQBand" + juce::String (b + 1);
-            handles.insert (handles.end(), { { &band.type, prefix + "Type" },
-                                             { &band.freq, prefix + "Freq" },
-                                             { &band.q, prefix + "Q" },
-                                             { &band.gain, prefix + "Gain" },
-                                             { &band.bypass, prefix + "Bypass" } });
-        }
+        addBandHandles (handles, channel, word);
 
         const auto& compressor = channel.compressor;
         const auto prefix = "param" + word + "Compressor";
@@ -208,6 +217,14 @@ TEST_F (ParameterTable, HandlesPointAtTheirParameters)
                                          { &compressor.makeup, prefix + "Makeup" },
                                          { &compressor.mix, prefix + "Mix" } });
     }
+
+    return handles;
+}
+} // namespace
+
+TEST_F (ParameterTable, HandlesPointAtTheirParameters)
+{
+    const auto handles = handlesAndIds (processor.handles);
 
     // Every parameter has its handle, and each handle its own parameter's index and value.
     EXPECT_EQ (handles.size(), (size_t)ParameterLayout::numParameters);
