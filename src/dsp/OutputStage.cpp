@@ -25,6 +25,23 @@ bool isAtRestAtZero (const Crossfade& crossfade) noexcept
 {
     return !crossfade.isSmoothing() && crossfade.getCurrentValue() == 0.0f;
 }
+
+// A channel's bypass crossfades its contributions to its dry copy, faded by the same solo gain:
+// to its own side always, to the other side too in M-S mode, where the dry copy is Mid or Side
+// and decodes into both. The fade moves only while the channel is heard.
+inline void blendDryCopy (Crossfade& bypass, float soloGain, float dry, bool midSide, float& ownSide,
+                          float& otherSide) noexcept
+{
+    if (!OutputStage::bypassFadeMoves (soloGain))
+        return;
+
+    if (const auto v = bypass.getNextValue(); v != 0.0f)
+    {
+        const auto d = v * soloGain * dry;
+        ownSide = (1.0f - v) * ownSide + d;
+        otherSide = (1.0f - v) * otherSide + (midSide ? d : 0.0f);
+    }
+}
 } // namespace
 
 void OutputStage::prepare (double sampleRate, int maximumBlockSize)
@@ -169,29 +186,10 @@ void OutputStage::panBypassAndDecode (float* x0, float* x1, int from, int start,
 
         PanLaw::Contributions c{ a * l0, a * r0, b * l1, b * r1 };
 
-        // A channel's bypass crossfades its contributions to its dry copy, faded by the same solo
-        // gain.
-        const auto solo0 = soloMoving[0] ? soloGains0[i] : soloAtRest0;
-        if (bypassFadeMoves (solo0))
-        {
-            if (const auto v = fades.bypass[0].getNextValue(); v != 0.0f)
-            {
-                const auto d = v * solo0 * input0[i];
-                c.channel0Left = (1.0f - v) * c.channel0Left + d;
-                c.channel0Right = (1.0f - v) * c.channel0Right + (midSide ? d : 0.0f);
-            }
-        }
-
-        const auto solo1 = soloMoving[1] ? soloGains1[i] : soloAtRest1;
-        if (bypassFadeMoves (solo1))
-        {
-            if (const auto v = fades.bypass[1].getNextValue(); v != 0.0f)
-            {
-                const auto d = v * solo1 * input1[i];
-                c.channel1Left = (1.0f - v) * c.channel1Left + (midSide ? d : 0.0f);
-                c.channel1Right = (1.0f - v) * c.channel1Right + d;
-            }
-        }
+        blendDryCopy (fades.bypass[0], soloMoving[0] ? soloGains0[i] : soloAtRest0, input0[i], midSide, c.channel0Left,
+                      c.channel0Right);
+        blendDryCopy (fades.bypass[1], soloMoving[1] ? soloGains1[i] : soloAtRest1, input1[i], midSide, c.channel1Right,
+                      c.channel1Left);
 
         const auto out = PanLaw::decode (c, midSide);
         x0[i] = out.left;
