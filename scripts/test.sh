@@ -2,11 +2,14 @@
 # Builds everything and runs every test:
 #   1. the release build (warnings are errors): unit, component and headless GUI tests, the host-level
 #      tests of the built VST3 and LV2 bundles, the fuzz corpus replay and the format check;
-#   2. AddressSanitizer + UndefinedBehaviorSanitizer (clang): the unit tests, the fuzz corpus replay and the
+#   2. the signal processing's own tests (the reference renders among them) built twice more, with
+#      AVX2 and FMA (as a distribution's x86-64-v3 flags or -march=native build it) and without
+#      SIMD (MOXDUOVEX_SIMD=OFF, the plain scalar code): only the DSP and its test program;
+#   3. AddressSanitizer + UndefinedBehaviorSanitizer (clang): the unit tests, the fuzz corpus replay and the
 #      host stress harness again, then each fuzz target from a fixed seed for FUZZ_RUNS inputs (default
 #      30000, at most FUZZ_SECONDS, default 300), so a run finds the same things on every machine; any
 #      input taking longer than 10 s counts as a hang;
-#   3. ThreadSanitizer: the multi-threaded stress tests and the host stress harness.
+#   4. ThreadSanitizer: the multi-threaded stress tests and the host stress harness.
 # "scripts/test.sh --quick" runs only the first, and leaves out its test of the Debian package.
 set -eu
 cd "$(dirname "$0")/.."
@@ -27,11 +30,21 @@ if [ "${1:-}" = "--quick" ]; then
 fi
 ctest --test-dir build --output-on-failure --parallel "$jobs"
 
+# Only the DSP and its tests; the framework's other modules are not built here.
+for variant in "avx2:-DCMAKE_CXX_FLAGS=-mavx2 -mfma" "scalar:-DMOXDUOVEX_SIMD=OFF"; do
+    name=${variant%%:*}
+    echo "== signal processing, $name build"
+    cmake -S . -B "build-$name" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMOXDUOVEX_WERROR=ON \
+        -DMOXDUOVEX_PLUGINS=OFF -DMOXDUOVEX_TOOLS=OFF "${variant#*:}"
+    cmake --build "build-$name" --parallel "$jobs" --target moxduovex_dsp_tests
+    "build-$name/tests/moxduovex_dsp_tests"
+done
+
 echo "== address and undefined-behaviour sanitizers"
 CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DMOXDUOVEX_SANITIZERS=address,undefined -DMOXDUOVEX_FUZZ=ON -DMOXDUOVEX_LOG_ASSERTIONS=ON \
     -DMOXDUOVEX_PLUGINS=OFF -DMOXDUOVEX_WERROR=ON
-cmake --build build-asan --parallel "$jobs" --target moxduovex_tests moxduovex-stress \
+cmake --build build-asan --parallel "$jobs" --target moxduovex_tests moxduovex_dsp_tests moxduovex-stress \
     replay_StateChunk replay_PresetFile replay_SettingsFile fuzz_StateChunk fuzz_PresetFile fuzz_SettingsFile
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan --output-on-failure --parallel "$jobs" -L "unit|fuzz|stress"

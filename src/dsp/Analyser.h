@@ -2,7 +2,6 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
-#include <juce_graphics/juce_graphics.h>
 
 #include <atomic>
 #include <chrono>
@@ -12,7 +11,7 @@
 
 // Spectrum source of the EQ display. The audio thread copies each block into a lock-free FIFO;
 // a background thread cuts it into Hann-windowed 4096-point frames overlapping by half, and keeps
-// the average of the last four magnitude spectra, which the display turns into a path.
+// the average of the last four magnitude spectra, which the display draws.
 //
 // It only works while a display wants it: the display renews a short lease on every timer tick
 // while it shows the spectrum. Without one the audio thread feeds nothing and the thread sleeps
@@ -113,53 +112,15 @@ public:
     // Message thread: true once after each new frame.
     bool consumeNewDataFlag() noexcept { return newData.exchange (false); }
 
-    // Message thread: the averaged spectrum as a curve over bounds, ten octaves from minFrequency
-    // across the width and -100 dB (bottom) to 0 dB (top). Outside the left third, where the bins
-    // crowd together, at most one point is kept per unit of width.
-    void fillSpectrumPath (juce::Path& path, juce::Rectangle<float> bounds, float minFrequency)
+    // Message thread: the averaged spectrum, numBins magnitudes (1 is 0 dB) into destination. Bin k
+    // lies at k * getSampleRate() / fftSize hertz.
+    void copySpectrum (Type* destination)
     {
-        path.clear();
-        path.preallocateSpace (8 + numBins * 3);
-
-        const juce::ScopedLock lock (pathLock);
-
-        const float width = bounds.getWidth();
-        const float left = bounds.getX();
-        const float top = bounds.getY();
-        const float bottom = bounds.getBottom();
-        const float rate = sampleRate.load();
-        const auto* average = spectrumHistory.getReadPointer (0);
-
-        const auto binX = [&] (int bin) {
-            return frequencyToX (static_cast<float> (bin) * rate / static_cast<float> (fftSize), left, width,
-                                 minFrequency);
-        };
-        const auto binY = [&] (int bin)
-        { return bottom + (juce::Decibels::gainToDecibels (average[bin]) + 100.0f) * (top - bottom) / 100.0f; };
-
-        path.startNewSubPath (binX (0), binY (0));
-        float lastX = 0.0f;
-
-        for (int bin = 0; bin < numBins; ++bin)
-        {
-            const float x = binX (bin);
-
-            if (x < width / 3.0f || x > lastX + 1.0f)
-            {
-                path.lineTo (x, binY (bin));
-                lastX = x;
-            }
-        }
+        const juce::ScopedLock lock (spectrumLock);
+        juce::FloatVectorOperations::copy (destination, spectrumHistory.getReadPointer (0), numBins);
     }
 
-    // Horizontal position of a frequency: width / 10 per octave above minFrequency.
-    static float frequencyToX (float frequency, float left, float width, float minFrequency) noexcept
-    {
-        if (!(frequency > 0.01f))
-            return left;
-
-        return left + (width / 10.0f) * (std::log (frequency / minFrequency) / 0.6931472f);
-    }
+    float getSampleRate() const noexcept { return sampleRate.load(); }
 
     // Samples waiting in the FIFO, and its capacity; for diagnostics and tests.
     int getNumPendingSamples() const noexcept { return fifo.getNumReady(); }
@@ -203,7 +164,7 @@ private:
     void startAfresh()
     {
         fifo.finishedRead (fifo.getNumReady());
-        const juce::ScopedLock lock (pathLock);
+        const juce::ScopedLock lock (spectrumLock);
         spectrumHistory.clear();
         historySlot = 1;
     }
@@ -230,7 +191,7 @@ private:
         // scaling each of the four frames by 1 / (numBins * 4) makes their sum read 1 (0 dB).
         constexpr Type frameScale = Type (1) / static_cast<Type> (numBins * numAveragedFrames);
 
-        const juce::ScopedLock lock (pathLock);
+        const juce::ScopedLock lock (spectrumLock);
         auto* average = spectrumHistory.getWritePointer (0);
         auto* oldest = spectrumHistory.getWritePointer (historySlot);
 
@@ -250,7 +211,7 @@ private:
 
     juce::WaitableEvent wakeUp;
     std::atomic<std::int64_t> leaseEnd{ std::numeric_limits<std::int64_t>::min() };
-    juce::CriticalSection pathLock;
+    juce::CriticalSection spectrumLock;
     std::atomic<float> sampleRate{ 0.0f };
 
     juce::dsp::FFT fft;

@@ -1,7 +1,5 @@
 #include "dsp/EqBandDesign.h"
 
-#include "dsp/EqBandDisplay.h"
-
 namespace EqBandDesign
 {
 float shelfQ (float q) noexcept { return (q - 0.2f) * 2.3f / 11.8f + 0.2f; }

@@ -4,6 +4,19 @@
 
 #include <array>
 
+// The filter types of an EQ band, by the number a band's type setting holds.
+namespace EqBands
+{
+enum Type
+{
+    highPass = 0,
+    lowShelf = 1,
+    peak = 2,
+    highShelf = 3,
+    lowPass = 4
+};
+} // namespace EqBands
+
 // Turns a band's settings into the five normalised coefficients of a second-order section.
 // Two entry points on purpose: the audio path must never design with a Q below 0.2 (the designs
 // divide by Q), while the response display draws exactly what the parameters say.

@@ -22,11 +22,13 @@ struct StereoSample
 };
 
 // A Mid or Side sample with its pan (-100 to 100): panning right fades its left contribution and
-// panning left its right one, both reaching silence at the end of the range.
+// panning left its right one, both reaching silence at the end of the range. The share is a
+// quotient, not a product with 0.01: a compiler that fuses 1 - pan * 0.01 into one multiply-add
+// (FMA) would round 100 * 0.01 no more and leave -2.2e-8 at full pan.
 inline void panMidSideChannel (float sample, float pan, float& left, float& right) noexcept
 {
-    left = pan > 0.0f ? sample * (1.0f - pan * 0.01f) : sample;
-    right = pan < 0.0f ? sample * (1.0f + pan * 0.01f) : sample;
+    left = pan > 0.0f ? sample * (1.0f - pan / 100.0f) : sample;
+    right = pan < 0.0f ? sample * (1.0f + pan / 100.0f) : sample;
 }
 
 // M-S mode: mid and side samples with "paramMidPan" and "paramSidePan" (-100 to 100).
@@ -42,8 +44,8 @@ inline Contributions panMidSide (float mid, float side, float midPan, float side
 // the right one (0); "paramRightPan" (0 to 100) does the mirror for the right input.
 inline Contributions panLeftRight (float left, float right, float leftPan, float rightPan) noexcept
 {
-    const float leftShare = std::abs (leftPan) * 0.01f;
-    const float rightShare = rightPan * 0.01f;
+    const float leftShare = std::abs (leftPan) / 100.0f;
+    const float rightShare = rightPan / 100.0f;
     return { leftShare * left, (1.0f - leftShare) * left, (1.0f - rightShare) * right, rightShare * right };
 }
 

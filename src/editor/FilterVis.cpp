@@ -1,5 +1,6 @@
 #include "editor/FilterVis.h"
 
+#include "editor/SpectrumPath.h"
 #include "look/Fonts.h"
 #include "look/Palette.h"
 #include "processor/EditHistory.h"
@@ -7,6 +8,7 @@
 
 #include <cmath>
 #include <complex>
+#include <type_traits>
 
 namespace
 {
@@ -357,6 +359,18 @@ juce::Path FilterVis::curvePath (const std::vector<float>& ys)
     return path;
 }
 
+void FilterVis::drawSpectrum (juce::Graphics& g, float w, float h)
+{
+    auto& analyser = isMid ? processor->midAnalyser : processor->sideAnalyser;
+    using Spectrum = std::remove_reference_t<decltype (analyser)>;
+    spectrum.resize ((size_t)Spectrum::numBins);
+    analyser.copySpectrum (spectrum.data());
+    SpectrumPath::fill (analyserPath, spectrum.data(), Spectrum::numBins,
+                        analyser.getSampleRate() / (float)Spectrum::fftSize, { 0.0f, 0.0f, w, h }, minFrequency);
+    g.setColour (juce::Colour (FilterVisColours::spectrum));
+    g.strokePath (analyserPath, juce::PathStrokeType (1.0f));
+}
+
 void FilterVis::paint (juce::Graphics& g)
 {
     const auto font = getCondensedFont().withHeight (11.0f);
@@ -367,12 +381,7 @@ void FilterVis::paint (juce::Graphics& g)
     g.fillRect (0.0f, 0.0f, w, h);
 
     if (analysersEnabled && processor != nullptr)
-    {
-        auto& analyser = isMid ? processor->midAnalyser : processor->sideAnalyser;
-        analyser.fillSpectrumPath (analyserPath, { 0.0f, 0.0f, w, h }, minFrequency);
-        g.setColour (juce::Colour (FilterVisColours::spectrum));
-        g.strokePath (analyserPath, juce::PathStrokeType (1.0f));
-    }
+        drawSpectrum (g, w, h);
 
     drawFrequencyGrid (g, font);
     drawGainGrid (g, font);

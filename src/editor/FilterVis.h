@@ -199,6 +199,7 @@ public:
     bool isMid = true;
     FilterVis* ghost = nullptr;
     juce::Path analyserPath;
+    std::vector<float> spectrum;
     juce::OwnedArray<Filter> filters;
     juce::OwnedArray<Dot> dots;
     juce::OwnedArray<QHandles> qHandles;
@@ -227,6 +228,8 @@ private:
     // The y of a response at 20 Hz and then at every pixel column, and the curve through them.
     std::vector<float> responseCurve (const std::function<double (float)>& responseDb) const;
     static juce::Path curvePath (const std::vector<float>& ys);
+    // The analyser's averaged spectrum as a curve over the plot.
+    void drawSpectrum (juce::Graphics&, float width, float height);
     void drawFrequencyGrid (juce::Graphics&, const juce::Font&) const;
     void drawGainGrid (juce::Graphics&, const juce::Font&) const;
 

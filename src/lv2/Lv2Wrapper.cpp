@@ -35,7 +35,7 @@
 
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 
-#include "dsp/EqBandDisplay.h"
+#include "processor/EqBandDisplay.h"
 #include "processor/Lv2ControlPorts.h"
 #include "processor/ParameterLayout.h"
 

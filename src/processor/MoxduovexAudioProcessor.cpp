@@ -18,7 +18,6 @@ MoxduovexAudioProcessor::MoxduovexAudioProcessor() :
 
     createParameters();
     handles = ParameterHandles::build (parameters, eqBandDisplays);
-    recordIndexMembers();
     globalBypassParameter = parameters.getParameter (ParameterIds::bypassGlobal);
     applyAllToStrip();
 
@@ -63,43 +62,6 @@ void MoxduovexAudioProcessor::createParameters()
         rawParameterValues.add (parameters.getRawParameterValue (definition.id));
         parameters.addParameterListener (definition.id, this);
     }
-}
-
-void MoxduovexAudioProcessor::recordIndexMembers()
-{
-    const auto& h = handles;
-    const auto& mid = h.channels[0];
-    const auto& side = h.channels[1];
-
-    const std::pair<int*, const ParameterHandle*> members[] = {
-        { &bypassGlobalIndex, &h.bypassGlobal },
-        { &midInGainIndex, &mid.inGain },
-        { &sideInGainIndex, &side.inGain },
-        { &bypassMidEQIndex, &mid.eqBypass },
-        { &bypassSideEQIndex, &side.eqBypass },
-        { &bypassMidCompressorIndex, &mid.compressorBypass },
-        { &bypassSideCompressorIndex, &side.compressorBypass },
-        { &midDriveIndex, &mid.drive },
-        { &sideDriveIndex, &side.drive },
-        { &midPanIndex, &mid.pan },
-        { &sidePanIndex, &side.pan },
-        { &leftPanIndex, &h.leftPan },
-        { &rightPanIndex, &h.rightPan },
-        { &midOutGainIndex, &mid.outGain },
-        { &sideOutGainIndex, &side.outGain },
-        { &bypassMidIndex, &mid.bypass },
-        { &bypassSideIndex, &side.bypass },
-        { &soloMidIndex, &mid.solo },
-        { &soloSideIndex, &side.solo },
-        { &oversamplingIndex, &h.oversampling },
-        { &offlineQualityIndex, &h.offlineQuality },
-        { &ghostCurvesIndex, &h.ghostCurves },
-        { &spectrumAnalysersIndex, &h.spectrumAnalysers },
-        { &modeIndex, &h.mode },
-    };
-
-    for (const auto& [member, handle] : members)
-        *member = handle->index;
 }
 
 void MoxduovexAudioProcessor::setInitialStateProperties()

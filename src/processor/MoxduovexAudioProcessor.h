@@ -1,10 +1,10 @@
 #pragma once
 
 #include "dsp/Analyser.h"
-#include "dsp/EqBandDisplay.h"
 #include "dsp/StereoStrip.h"
 #include "processor/BroadcastRelay.h"
 #include "processor/EditHistory.h"
+#include "processor/EqBandDisplay.h"
 #include "processor/GoniometerStore.h"
 #include "processor/LogFrequencyText.h"
 #include "processor/ParameterHandles.h"
@@ -150,32 +150,6 @@ public:
     PeakFeed meterPeakMid, meterPeakSide, meterPeakLeft, meterPeakRight;
     GoniometerStore goniometerStore;
 
-    // Creation indexes of the parameters outside the band block, as the handles have them.
-    int bypassGlobalIndex = -1;
-    int midInGainIndex = -1;
-    int sideInGainIndex = -1;
-    int bypassMidEQIndex = -1;
-    int bypassSideEQIndex = -1;
-    int bypassMidCompressorIndex = -1;
-    int bypassSideCompressorIndex = -1;
-    int midDriveIndex = -1;
-    int sideDriveIndex = -1;
-    int midPanIndex = -1;
-    int sidePanIndex = -1;
-    int leftPanIndex = -1;
-    int rightPanIndex = -1;
-    int midOutGainIndex = -1;
-    int sideOutGainIndex = -1;
-    int bypassMidIndex = -1;
-    int bypassSideIndex = -1;
-    int soloMidIndex = -1;
-    int soloSideIndex = -1;
-    int oversamplingIndex = -1;
-    int offlineQualityIndex = -1;
-    int ghostCurvesIndex = -1;
-    int spectrumAnalysersIndex = -1;
-    int modeIndex = -1;
-
     static constexpr int firstEqParameterIndex = ParameterLayout::firstEqParameterIndex;
     static constexpr int parametersPerBand = ParameterLayout::parametersPerBand;
     static constexpr int firstCompressorParameterIndex = ParameterLayout::firstCompressorParameterIndex;
@@ -198,7 +172,6 @@ public:
 
 private:
     void createParameters();
-    void recordIndexMembers();
     void setInitialStateProperties();
     void loadSettings();
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/EqBandDisplay.h"
+#include "processor/EqBandDisplay.h"
 #include "processor/LogFrequencyText.h"
 #include "processor/ParameterText.h"
 

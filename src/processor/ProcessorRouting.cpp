@@ -6,6 +6,7 @@
 #include "dsp/FrequencyAxis.h"
 #include "processor/BroadcastMessages.h"
 #include "processor/MoxduovexAudioProcessor.h"
+#include "processor/OversamplingChoice.h"
 
 void MoxduovexAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
 {

@@ -12,7 +12,6 @@ namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
-const juce::Rectangle<float> displayBounds (0.0f, 0.0f, 1000.0f, 100.0f);
 
 // Polls until the condition holds, for what the analyser thread does in its own time; false after
 // a generous timeout.
@@ -68,16 +67,22 @@ struct SineSource
     }
 };
 
-// The top-most point of the path (smallest y).
-juce::Point<float> highestPoint (const juce::Path& path)
+// The loudest bin of the averaged spectrum, in decibels.
+struct Peak
 {
-    juce::Point<float> highest (0.0f, std::numeric_limits<float>::max());
+    int bin = 0;
+    float decibels = -1000.0f;
+};
 
-    for (juce::Path::Iterator it (path); it.next();)
-        if (it.y1 < highest.y)
-            highest = { it.x1, it.y1 };
-
-    return highest;
+Peak peakOf (Analyser<float>& analyser)
+{
+    float spectrum[Analyser<float>::numBins];
+    analyser.copySpectrum (spectrum);
+    Peak peak;
+    for (int bin = 0; bin < Analyser<float>::numBins; ++bin)
+        if (const auto decibels = juce::Decibels::gainToDecibels (spectrum[bin], -1000.0f); decibels > peak.decibels)
+            peak = { bin, decibels };
+    return peak;
 }
 } // namespace
 
@@ -86,17 +91,16 @@ TEST (Analyser, FullScaleSineClimbsToTheTopOverFourFrames)
     Analyser<float> analyser;
     prepareAndWant (analyser);
     SineSource sine;
-    juce::Path path;
 
     // One frame: a quarter of the amplitude, about -12 dB (a little less: 1 kHz falls a third of
     // a bin off a bin centre at 48 kHz, which the Hann window reads 0.63 dB low).
     sine.push (analyser, 4096);
     ASSERT_TRUE (waitForFrame (analyser));
-    analyser.fillSpectrumPath (path, displayBounds, 20.0f);
 
-    auto peak = highestPoint (path);
-    EXPECT_NEAR (peak.y, 12.04f + 0.63f, 0.3f);
-    EXPECT_NEAR (peak.x, Analyser<float>::frequencyToX (1000.0f, 0.0f, 1000.0f, 20.0f), 3.0f);
+    auto peak = peakOf (analyser);
+    EXPECT_NEAR (peak.decibels, -12.04f - 0.63f, 0.3f);
+    EXPECT_EQ (peak.bin, juce::roundToInt (1000.0 * Analyser<float>::fftSize / sampleRate));
+    EXPECT_EQ (analyser.getSampleRate(), (float)sampleRate);
 
     // Three more frames, each 2048 samples later.
     for (int frame = 2; frame <= 4; ++frame)
@@ -106,20 +110,14 @@ TEST (Analyser, FullScaleSineClimbsToTheTopOverFourFrames)
     }
 
     EXPECT_EQ (sine.position, 10240);
-    analyser.fillSpectrumPath (path, displayBounds, 20.0f);
-    peak = highestPoint (path);
-    EXPECT_NEAR (peak.y, 0.63f, 0.3f);
+    EXPECT_NEAR (peakOf (analyser).decibels, -0.63f, 0.3f);
 }
 
-TEST (Analyser, SilenceIsAFlatLineAlongTheBottom)
+TEST (Analyser, SilenceIsNothingInAnyBin)
 {
-    Analyser<float> analyser;
-    juce::Path path;
-
     // Before any audio...
-    analyser.fillSpectrumPath (path, displayBounds, 20.0f);
-    EXPECT_EQ (path.getBounds().getY(), 100.0f);
-    EXPECT_EQ (path.getBounds().getHeight(), 0.0f);
+    Analyser<float> analyser;
+    EXPECT_EQ (peakOf (analyser).decibels, -1000.0f);
 
     // ...and after a frame of silence.
     prepareAndWant (analyser);
@@ -130,50 +128,7 @@ TEST (Analyser, SilenceIsAFlatLineAlongTheBottom)
         analyser.pushSamples (block);
 
     ASSERT_TRUE (waitForFrame (analyser));
-    analyser.fillSpectrumPath (path, displayBounds, 20.0f);
-    EXPECT_EQ (path.getBounds().getY(), 100.0f);
-    EXPECT_EQ (path.getBounds().getHeight(), 0.0f);
-    // The curve runs to the last bin, give or take the thinning.
-    EXPECT_NEAR (path.getBounds().getRight(),
-                 Analyser<float>::frequencyToX (2047.0f * 48000.0f / 4096.0f, 0.0f, 1000.0f, 20.0f), 1.0f);
-}
-
-TEST (Analyser, TenOctavesAcrossTheWidth)
-{
-    EXPECT_FLOAT_EQ (Analyser<float>::frequencyToX (20.0f, 0.0f, 1000.0f, 20.0f), 0.0f);
-    EXPECT_FLOAT_EQ (Analyser<float>::frequencyToX (40.0f, 0.0f, 1000.0f, 20.0f), 100.0f);
-    EXPECT_FLOAT_EQ (Analyser<float>::frequencyToX (20480.0f, 0.0f, 1000.0f, 20.0f), 1000.0f);
-    EXPECT_FLOAT_EQ (Analyser<float>::frequencyToX (40.0f, 10.0f, 1000.0f, 20.0f), 110.0f);
-    EXPECT_LT (Analyser<float>::frequencyToX (10.0f, 0.0f, 1000.0f, 20.0f), 0.0f);
-    EXPECT_EQ (Analyser<float>::frequencyToX (0.0f, 10.0f, 1000.0f, 20.0f), 10.0f);
-}
-
-TEST (Analyser, PathKeepsTheLeftThirdAndThinsTheRest)
-{
-    Analyser<float> analyser;
-    analyser.prepareAnalyser (sampleRate);
-    juce::Path path;
-    analyser.fillSpectrumPath (path, displayBounds, 20.0f);
-
-    float lastX = -1.0f;
-    int numPoints = 0, numInLeftThird = 0;
-
-    for (juce::Path::Iterator it (path); it.next();)
-    {
-        ++numPoints;
-
-        if (it.x1 < 1000.0f / 3.0f)
-            ++numInLeftThird;
-        else
-            EXPECT_GT (it.x1 - lastX, 1.0f);
-
-        lastX = it.x1;
-    }
-
-    // Every bin below about 201.6 Hz (x = 333.3) is kept, plus the starting point; bins 1 to 17
-    // lie below 20 Hz or between 20 Hz and 201.6 Hz at 48 kHz.
-    EXPECT_EQ (numInLeftThird, 1 + 18);
-    EXPECT_LT (numPoints, 19 + 667);
+    EXPECT_EQ (peakOf (analyser).decibels, -1000.0f);
 }
 
 TEST (Analyser, FullFifoDropsWholeBlocks)
@@ -266,24 +221,16 @@ TEST (Analyser, WorksOnlyWhileADisplayWantsItAndStartsAfreshAfterALapse)
         ASSERT_TRUE (waitForFrame (analyser)) << frame;
     }
 
-    juce::Path path;
-    analyser.fillSpectrumPath (path, displayBounds, 20.0f);
-    EXPECT_NEAR (highestPoint (path).y, 0.63f, 0.3f);
+    EXPECT_NEAR (peakOf (analyser).decibels, -0.63f, 0.3f);
 
     // The display goes away: once the lease has run out, the thread drops the old spectrum the
     // next time it looks, and when a display comes back the first new frame reads a quarter of the
     // sine again, as at the start.
     ASSERT_TRUE (waitUntil ([&] { return !analyser.isWanted(); }));
-    const auto spectrumIsFlat = [&]
-    {
-        analyser.fillSpectrumPath (path, displayBounds, 20.0f);
-        return path.getBounds().getY() == 100.0f;
-    };
-    EXPECT_TRUE (waitUntil (spectrumIsFlat)) << "the old spectrum";
+    EXPECT_TRUE (waitUntil ([&] { return peakOf (analyser).decibels == -1000.0f; })) << "the old spectrum";
 
     analyser.keepWorking();
     sine.push (analyser, 4096);
     ASSERT_TRUE (waitForFrame (analyser));
-    analyser.fillSpectrumPath (path, displayBounds, 20.0f);
-    EXPECT_NEAR (highestPoint (path).y, 12.04f + 0.63f, 0.3f);
+    EXPECT_NEAR (peakOf (analyser).decibels, -12.04f - 0.63f, 0.3f);
 }

@@ -1,5 +1,4 @@
 #include "dsp/EqBandDesign.h"
-#include "dsp/EqBandDisplay.h"
 
 #include <gtest/gtest.h>
 

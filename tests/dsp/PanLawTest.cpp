@@ -48,7 +48,7 @@ TEST (PanLaw, MidSideContributionsOnlyEverAttenuateTheFarSide)
     for (float pan = -100.0f; pan <= 100.0f; pan += 12.5f)
     {
         const auto c = PanLaw::panMidSide (2.0f, -4.0f, pan, -pan);
-        const float nearGain = 1.0f, farGain = 1.0f - std::abs (pan) * 0.01f;
+        const float nearGain = 1.0f, farGain = 1.0f - std::abs (pan) / 100.0f;
 
         EXPECT_FLOAT_EQ (c.channel0Left, 2.0f * (pan > 0.0f ? farGain : nearGain)) << pan;
         EXPECT_FLOAT_EQ (c.channel0Right, 2.0f * (pan < 0.0f ? farGain : nearGain)) << pan;

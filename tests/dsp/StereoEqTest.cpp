@@ -1,7 +1,6 @@
 #include "dsp/StereoEq.h"
 #include "dsp/DoublePrecisionBiquad.h"
 #include "dsp/EqBandDesign.h"
-#include "dsp/EqBandDisplay.h"
 
 #include <gtest/gtest.h>
 

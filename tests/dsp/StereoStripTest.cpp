@@ -1,7 +1,7 @@
 #include "dsp/StereoStrip.h"
 
-#include "processor/ChainTestSupport.h"
 #include "support/AllocationCounter.h"
+#include "support/StripTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "EarlierParameters.h"
 #include "Lv2Host.h"
-#include "dsp/EqBandDisplay.h"
+#include "processor/EqBandDisplay.h"
 #include "processor/Lv2ControlPorts.h"
 #include "processor/ParameterLayout.h"
 #include "support/SignalMeasures.h"

@@ -3,7 +3,7 @@
 // that loading the preset file in the plug-in itself gives, working settings left alone as the
 // plug-in's own browser leaves them; a project's state restores all of it as before.
 #include "Lv2Host.h"
-#include "dsp/EqBandDisplay.h"
+#include "processor/EqBandDisplay.h"
 #include "processor/Lv2ControlPorts.h"
 #include "processor/ParameterLayout.h"
 

@@ -1,5 +1,5 @@
 #include "EarlierParameters.h"
-#include "dsp/EqBandDisplay.h"
+#include "processor/EqBandDisplay.h"
 #include "processor/ParameterLayout.h"
 #include "support/SignalMeasures.h"
 

@@ -9,6 +9,7 @@
 
 #include <cfloat>
 #include <limits>
+#include <vector>
 
 using namespace ChainTest;
 
@@ -80,11 +81,11 @@ TEST (HostileInput, OneBlockOfNaNOrInfinityDoesNotSilenceTheTrack)
             EXPECT_GT (after.getMagnitude (0, 512, 512 * 7), 0.05f);
             EXPECT_GT (after.getMagnitude (1, 512, 512 * 7), 0.01f);
 
-            // The display path recovers too: the analysers never took the poison in.
-            juce::Path spectrum;
-            chain.processor.midAnalyser.fillSpectrumPath (spectrum, { 0.0f, 0.0f, 1000.0f, 300.0f }, 20.0f);
-            const auto area = spectrum.getBounds();
-            EXPECT_TRUE (std::isfinite (area.getY()) && std::isfinite (area.getHeight()));
+            // The spectrum shown recovers too: the analysers never took the poison in.
+            std::vector<float> spectrum ((size_t)Analyser<float>::numBins);
+            chain.processor.midAnalyser.copySpectrum (spectrum.data());
+            for (const auto magnitude : spectrum)
+                ASSERT_TRUE (std::isfinite (magnitude));
         }
     }
 }

@@ -1,7 +1,7 @@
 // The parameters as LV2 control ports: every value survives the way to the port and back, and the
 // port reads in the unit a user reads, with the parameter's own labels for its choices.
 #include "processor/Lv2ControlPorts.h"
-#include "dsp/EqBandDisplay.h"
+#include "processor/EqBandDisplay.h"
 #include "processor/ParameterIds.h"
 
 #include <gtest/gtest.h>

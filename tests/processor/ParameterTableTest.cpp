@@ -163,37 +163,80 @@ TEST_F (ParameterTable, EveryParameterMatchesTheTableInCreationOrder)
     }
 }
 
-TEST_F (ParameterTable, IndexMembersPointAtTheirParameters)
+namespace
 {
-    const std::pair<int, const char*> members[] = {
-        { processor.bypassGlobalIndex, "paramBypassGlobal" },
-        { processor.midInGainIndex, "paramMidInGain" },
-        { processor.sideInGainIndex, "paramSideInGain" },
-        { processor.bypassMidEQIndex, "paramBypassMidEQ" },
-        { processor.bypassSideEQIndex, "paramBypassSideEQ" },
-        { processor.bypassMidCompressorIndex, "paramBypassMidCompressor" },
-        { processor.bypassSideCompressorIndex, "paramBypassSideCompressor" },
-        { processor.midDriveIndex, "paramMidDrive" },
-        { processor.sideDriveIndex, "paramSideDrive" },
-        { processor.midPanIndex, "paramMidPan" },
-        { processor.sidePanIndex, "paramSidePan" },
-        { processor.leftPanIndex, "paramLeftPan" },
-        { processor.rightPanIndex, "paramRightPan" },
-        { processor.midOutGainIndex, "paramMidOutGain" },
-        { processor.sideOutGainIndex, "paramSideOutGain" },
-        { processor.bypassMidIndex, "paramBypassMid" },
-        { processor.bypassSideIndex, "paramBypassSide" },
-        { processor.soloMidIndex, "paramSoloMid" },
-        { processor.soloSideIndex, "paramSoloSide" },
-        { processor.oversamplingIndex, "paramOversampling" },
-        { processor.offlineQualityIndex, "paramOfflineQuality" },
-        { processor.ghostCurvesIndex, "paramGhostCurves" },
-        { processor.spectrumAnalysersIndex, "paramSpectrumAnalysers" },
-        { processor.modeIndex, "paramMode" },
+using HandlesAndIds = std::vector<std::pair<const ParameterHandle*, juce::String>>;
+
+void addBandHandles (HandlesAndIds& handles, const ParameterHandles::Channel& channel, const juce::String& word)
+{
+    for (size_t b = 0; b < channel.bands.size(); ++b)
+    {
+        const auto& band = channel.bands[b];
+        const auto prefix = "param" + word + "EQBand" + juce::String (b + 1);
+        handles.insert (handles.end(), { { &band.type, prefix + "Type" },
+                                         { &band.freq, prefix + "Freq" },
+                                         { &band.q, prefix + "Q" },
+                                         { &band.gain, prefix + "Gain" },
+                                         { &band.bypass, prefix + "Bypass" } });
+    }
+}
+
+// Every handle with the identifier of the parameter it must point at.
+HandlesAndIds handlesAndIds (const ParameterHandles& h)
+{
+    HandlesAndIds handles = {
+        { &h.bypassGlobal, "paramBypassGlobal" },
+        { &h.leftPan, "paramLeftPan" },
+        { &h.rightPan, "paramRightPan" },
+        { &h.oversampling, "paramOversampling" },
+        { &h.offlineQuality, "paramOfflineQuality" },
+        { &h.ghostCurves, "paramGhostCurves" },
+        { &h.spectrumAnalysers, "paramSpectrumAnalysers" },
+        { &h.mode, "paramMode" },
     };
 
-    for (const auto& [index, id] : members)
-        EXPECT_EQ (processor.parameterIds[index], id);
+    for (size_t c = 0; c < 2; ++c)
+    {
+        const juce::String word = c == 0 ? "Mid" : "Side";
+        const auto& channel = h.channels[c];
+        handles.insert (handles.end(), { { &channel.inGain, "param" + word + "InGain" },
+                                         { &channel.eqBypass, "paramBypass" + word + "EQ" },
+                                         { &channel.compressorBypass, "paramBypass" + word + "Compressor" },
+                                         { &channel.drive, "param" + word + "Drive" },
+                                         { &channel.pan, "param" + word + "Pan" },
+                                         { &channel.outGain, "param" + word + "OutGain" },
+                                         { &channel.bypass, "paramBypass" + word },
+                                         { &channel.solo, "paramSolo" + word } });
+
+        addBandHandles (handles, channel, word);
+
+        const auto& compressor = channel.compressor;
+        const auto prefix = "param" + word + "Compressor";
+        handles.insert (handles.end(), { { &compressor.threshold, prefix + "Threshold" },
+                                         { &compressor.ratio, prefix + "Ratio" },
+                                         { &compressor.attack, prefix + "Attack" },
+                                         { &compressor.release, prefix + "Release" },
+                                         { &compressor.knee, prefix + "Knee" },
+                                         { &compressor.makeup, prefix + "Makeup" },
+                                         { &compressor.mix, prefix + "Mix" } });
+    }
+
+    return handles;
+}
+} // namespace
+
+TEST_F (ParameterTable, HandlesPointAtTheirParameters)
+{
+    const auto handles = handlesAndIds (processor.handles);
+
+    // Every parameter has its handle, and each handle its own parameter's index and value.
+    EXPECT_EQ (handles.size(), (size_t)ParameterLayout::numParameters);
+    for (const auto& [handle, id] : handles)
+    {
+        ASSERT_GE (handle->index, 0) << id;
+        EXPECT_EQ (processor.parameterIds[handle->index], id);
+        EXPECT_EQ (handle->raw, processor.parameters.getRawParameterValue (id)) << id;
+    }
 
     EXPECT_EQ (processor.firstEqParameterIndex, 3);
     EXPECT_EQ (processor.parametersPerBand, 5);

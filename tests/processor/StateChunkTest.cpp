@@ -159,7 +159,7 @@ TEST (StateChunk, RootTagIsComparedWithoutRegardToCase)
     MoxduovexAudioProcessor processor;
     const auto chunk = chunkFromXml (R"(<moxduovex><PARAM id="paramMidDrive" value="4.5"/></moxduovex>)");
     processor.setStateInformation (chunk.getData(), (int)chunk.getSize());
-    EXPECT_FLOAT_EQ (processor.rawParameterValues[processor.midDriveIndex]->load(), 4.5f);
+    EXPECT_FLOAT_EQ (processor.rawParameterValues[processor.handles.channels[0].drive.index]->load(), 4.5f);
 }
 
 TEST (StateChunk, PartialChunkResetsTheRestToDefaults)
@@ -213,8 +213,8 @@ TEST (StateChunk, AChunkMarkedAsAPresetLoadsAsAPresetAndLeavesNoMark)
     processor.setStateInformation (marked.getData(), (int)marked.getSize());
 
     // The sound comes from the chunk; the working settings, the page and the link state stay.
-    EXPECT_FLOAT_EQ (processor.rawParameterValues[processor.midDriveIndex]->load(),
-                     source.rawParameterValues[source.midDriveIndex]->load());
+    EXPECT_FLOAT_EQ (processor.rawParameterValues[processor.handles.channels[0].drive.index]->load(),
+                     source.rawParameterValues[source.handles.channels[0].drive.index]->load());
     for (auto id : workingSettings)
     {
         const auto index = processor.parameterIds.indexOf (id);
@@ -328,12 +328,13 @@ TEST (StateChunk, OddValuesFallBackInsteadOfReachingTheAudio)
     processor.setStateInformation (chunk.getData(), (int)chunk.getSize());
 
     auto raw = [&] (int index) { return processor.rawParameterValues[index]->load(); };
-    EXPECT_EQ (raw (processor.midInGainIndex), 0.0f);
-    EXPECT_EQ (raw (processor.sideInGainIndex), 0.0f);
-    EXPECT_EQ (raw (processor.midDriveIndex), 10.0f);  // clamped to the range
-    EXPECT_EQ (raw (processor.sideDriveIndex), 0.0f);  // not a number: reads as 0
-    EXPECT_EQ (raw (processor.midOutGainIndex), 0.0f); // no value: default
-    EXPECT_TRUE (raw (processor.sideOutGainIndex) == 3.0f || raw (processor.sideOutGainIndex) == 5.0f);
+    EXPECT_EQ (raw (processor.handles.channels[0].inGain.index), 0.0f);
+    EXPECT_EQ (raw (processor.handles.channels[1].inGain.index), 0.0f);
+    EXPECT_EQ (raw (processor.handles.channels[0].drive.index), 10.0f);  // clamped to the range
+    EXPECT_EQ (raw (processor.handles.channels[1].drive.index), 0.0f);   // not a number: reads as 0
+    EXPECT_EQ (raw (processor.handles.channels[0].outGain.index), 0.0f); // no value: default
+    EXPECT_TRUE (raw (processor.handles.channels[1].outGain.index) == 3.0f ||
+                 raw (processor.handles.channels[1].outGain.index) == 5.0f);
 
     for (auto* value : processor.rawParameterValues)
         EXPECT_TRUE (std::isfinite (value->load()));
@@ -377,7 +378,7 @@ TEST (StateChunk, HugeByteCountReadsOnlyWhatIsThere)
     out.writeInt (0x7fffffff);
     out << text;
     processor.setStateInformation (out.getData(), (int)out.getDataSize());
-    EXPECT_FLOAT_EQ (processor.rawParameterValues[processor.midDriveIndex]->load(), 2.0f);
+    EXPECT_FLOAT_EQ (processor.rawParameterValues[processor.handles.channels[0].drive.index]->load(), 2.0f);
 }
 
 //==============================================================================

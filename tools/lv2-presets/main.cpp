@@ -18,7 +18,7 @@
 #include "Lv2Host.h"
 #include "support/TemporaryHome.h"
 
-#include "dsp/EqBandDisplay.h"
+#include "processor/EqBandDisplay.h"
 #include "processor/Lv2ControlPorts.h"
 #include "processor/ParameterIds.h"
 #include "processor/SafeXml.h"

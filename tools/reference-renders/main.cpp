@@ -1,5 +1,5 @@
-// Renders every reference case through the processor and writes the fixture the tests compare the
-// strip with.
+// Renders every reference case on the strip and writes the fixture the tests compare the strip
+// with.
 #include "ReferenceRenders.h"
 #include "support/TemporaryHome.h"
 

@@ -1,4 +1,4 @@
-#include "dsp/EqBandDisplay.h"
+#include "processor/EqBandDisplay.h"
 
 #include "look/Palette.h"
 

@@ -1,6 +1,9 @@
 #include "ReferenceRenders.h"
 
-#include "processor/MoxduovexAudioProcessor.h"
+#include "StripParameters.h"
+
+#include "dsp/FrequencyAxis.h"
+#include "dsp/StereoStrip.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -380,14 +383,6 @@ namespace
         return all;
     }
 
-    void setRaw (MoxduovexAudioProcessor& processor, const juce::String& id, float value)
-    {
-        auto* parameter = processor.parameters.getParameter (id);
-        jassert (parameter != nullptr);
-        if (parameter != nullptr)
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
-
     juce::String fileNameOf (const Case& c) { return juce::String (c.name) + ".flac"; }
 } // namespace
 
@@ -420,25 +415,10 @@ juce::AudioBuffer<float> input (const Case& c)
 
 juce::AudioBuffer<float> render (const Case& c) { return render (c, c.blockSizes); }
 
-juce::AudioBuffer<float> render (const Case& c, const std::vector<int>& blockSizes)
+void renderWith (const Case& c, const std::vector<int>& blockSizes, juce::AudioBuffer<float>& buffer,
+                 const std::function<void (const juce::String&, float)>& set,
+                 const std::function<void (juce::AudioBuffer<float>&)>& process)
 {
-    MoxduovexAudioProcessor processor;
-
-    if (c.mono)
-    {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (juce::AudioChannelSet::mono());
-        layout.outputBuses.add (juce::AudioChannelSet::mono());
-        processor.setBusesLayout (layout);
-    }
-
-    for (const auto& [id, value] : c.settings)
-        setRaw (processor, id, value);
-
-    processor.prepareToPlay (c.sampleRate, c.maximumBlockSize);
-
-    auto buffer = input (c);
-    juce::MidiBuffer midi;
     size_t nextChange = 0;
     size_t nextSize = 0;
 
@@ -446,7 +426,7 @@ juce::AudioBuffer<float> render (const Case& c, const std::vector<int>& blockSiz
     {
         while (nextChange < c.changes.size() && c.changes[nextChange].atSample <= start)
         {
-            setRaw (processor, c.changes[nextChange].id, c.changes[nextChange].value);
+            set (c.changes[nextChange].id, c.changes[nextChange].value);
             ++nextChange;
         }
 
@@ -455,11 +435,29 @@ juce::AudioBuffer<float> render (const Case& c, const std::vector<int>& blockSiz
         nextSize = (nextSize + 1) % blockSizes.size();
 
         juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, size);
-        processor.processBlock (block, midi);
+        process (block);
         start += size;
     }
+}
 
-    processor.releaseResources();
+juce::AudioBuffer<float> render (const Case& c, const std::vector<int>& blockSizes)
+{
+    StereoStrip strip;
+    StripParameters parameters (strip);
+    for (const auto& [id, value] : c.settings)
+        parameters.set (id, value);
+    parameters.prepare (c.sampleRate, c.maximumBlockSize);
+
+    auto buffer = input (c);
+    renderWith (
+        c, blockSizes, buffer, [&] (const juce::String& id, float value) { parameters.set (id, value); },
+        [&] (juce::AudioBuffer<float>& block)
+        {
+            const juce::ScopedNoDenormals noDenormals;
+            StereoStrip::Levels levels;
+            strip.process (block.getArrayOfWritePointers(), block.getNumChannels(), block.getNumSamples(), false,
+                           levels);
+        });
     return buffer;
 }
 

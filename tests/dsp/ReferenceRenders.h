@@ -2,10 +2,12 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
-// Renders of the whole strip, through the processor and its parameters, for a fixed set of cases.
+// Renders of the whole strip for a fixed set of cases, set up as a host sets the plug-in's
+// parameters (StripParameters).
 // The renders of one version are kept as a fixture (tools/reference-renders writes them), so a
 // later change that must not alter the sound is checked against them sample for sample.
 namespace ReferenceRenders
@@ -37,10 +39,16 @@ const std::vector<Case>& cases();
 // The input every case starts from: noise and tones, different on the two channels.
 juce::AudioBuffer<float> input (const Case&);
 
-// The case's output, rendered by a new processor.
+// The case's output, rendered by a new strip.
 juce::AudioBuffer<float> render (const Case&);
 // The same with other block sizes (repeated to the end of the render).
 juce::AudioBuffer<float> render (const Case&, const std::vector<int>& blockSizes);
+
+// The case's blocks: buffer (the input) processed in place in the given sizes, cut where a setting
+// changes, with each change set before the block it starts.
+void renderWith (const Case&, const std::vector<int>& blockSizes, juce::AudioBuffer<float>& buffer,
+                 const std::function<void (const juce::String&, float)>& set,
+                 const std::function<void (juce::AudioBuffer<float>&)>& process);
 
 // The fixture: one 24-bit FLAC file per case, scaled by a power of two so that it fits, and a list
 // of the scales.

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "dsp/EqBandDesign.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <vector>
 
-// Per-band record of the four-band equalisers: the band's name (which its parameter identifiers
+// Per-band record of the four-band equalisers, for the parameters and the editor: the band's name (which its parameter identifiers
 // are built from), its colour in the editor, its default settings and the coefficients the
 // response display draws. Bands 0-3 belong to channel 0 ("Mid"), bands 4-7 to channel 1 ("Side").
 struct EqBandDisplay
@@ -23,15 +25,6 @@ namespace EqBands
 {
 inline constexpr int numBands = 8;
 inline constexpr int bandsPerChannel = 4;
-
-enum Type
-{
-    highPass = 0,
-    lowShelf = 1,
-    peak = 2,
-    highShelf = 3,
-    lowPass = 4
-};
 
 // The eight records with their defaults; the same four bands for both channels.
 std::vector<EqBandDisplay> makeDefaultBands();
