@@ -43,8 +43,9 @@ GlobalPanel::GlobalPanel (MoxduovexAudioProcessor& processorToUse) : processor (
     createButton (sideBypassButton, bypassSide);
     midSoloButton.addListener (this);
     sideSoloButton.addListener (this);
-    midSoloButton.recordInto (processor.editHistory, processor.soloMidIndex);
-    sideSoloButton.recordInto (processor.editHistory, processor.soloSideIndex);
+    midSoloButton.recordInto (processor.editHistory, processor.parameters.getParameter (soloMid)->getParameterIndex());
+    sideSoloButton.recordInto (processor.editHistory,
+                               processor.parameters.getParameter (soloSide)->getParameterIndex());
 
     for (const auto& id : knobParameterIds)
         createKnob (id);

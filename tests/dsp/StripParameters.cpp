@@ -1,5 +1,7 @@
 #include "StripParameters.h"
 
+#include "dsp/DetectorHighPass.h"
+
 #include "dsp/FrequencyAxis.h"
 
 namespace
@@ -76,6 +78,8 @@ void StripParameters::addChannel (int channel)
     add (compressor + "Knee", Range (0.0f, 20.0f, 0.0f, 1.0f), 0.0f);
     add (compressor + "Makeup", gainRange, 0.0f);
     add (compressor + "Mix", Range (0.0f, 100.0f, 1.0f, 1.0f), 100.0f);
+    add (compressor + "HighPass", Range (DetectorHighPass::offHz, DetectorHighPass::maximumHz),
+         DetectorHighPass::offHz);
 }
 
 float StripParameters::get (const juce::String& id) const
@@ -176,6 +180,8 @@ void StripParameters::applyCompressor (const juce::String& id, int channel, floa
         strip.setCompressorMakeupGainDb (channel, value);
     else if (id.endsWith ("Mix"))
         strip.setCompressorMixPercent (channel, value);
+    else if (id.endsWith ("HighPass"))
+        strip.setCompressorDetectorHighPassHz (channel, value);
     else
     {
         // The threshold parameter counts decibels below full scale.

@@ -1,6 +1,6 @@
 // The high pass on the compressors' detectors, through the whole processor as a host drives it.
 #include "ChainTestSupport.h"
-#include "ReferenceRenders.h"
+#include "dsp/ReferenceRenders.h"
 
 #include <gtest/gtest.h>
 

@@ -101,7 +101,7 @@ TEST_F (EditHistoryTest, ActionsThatChangeNothingLeaveNoStep)
     edit ({ { midDrive, parameter (midDrive).getValue() } });
     {
         const EditHistory::ScopedAction action (history);
-        history.touch (processor.midInGainIndex);
+        history.touch (processor.parameters.getParameter ("paramMidInGain")->getParameterIndex());
     }
 
     EXPECT_FALSE (history.canUndo());

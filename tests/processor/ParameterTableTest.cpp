@@ -218,7 +218,8 @@ HandlesAndIds handlesAndIds (const ParameterHandles& h)
                                          { &compressor.release, prefix + "Release" },
                                          { &compressor.knee, prefix + "Knee" },
                                          { &compressor.makeup, prefix + "Makeup" },
-                                         { &compressor.mix, prefix + "Mix" } });
+                                         { &compressor.mix, prefix + "Mix" },
+                                         { &compressor.highPass, prefix + "HighPass" } });
     }
 
     return handles;

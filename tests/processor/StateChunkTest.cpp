@@ -452,7 +452,7 @@ TEST (StateChunk, AnOlderStateGivesBothSlotsItsSettingsAndLeavesNothingToUndo)
     processor.setStateInformation (chunk.getData(), (int)chunk.getSize());
 
     EXPECT_EQ (processor.getActiveSettingsSlot(), SettingsSlots::slotA);
-    EXPECT_EQ (processor.rawParameterValues[processor.midDriveIndex]->load(), 2.5f);
+    EXPECT_EQ (processor.parameters.getRawParameterValue ("paramMidDrive")->load(), 2.5f);
     EXPECT_EQ (slotValues (processor, processor.getOtherSettingsSlot()), soundValues (processor));
     EXPECT_EQ (processor.getOtherSettingsSlot()["presetName"].toString(), "Old Song");
     EXPECT_FALSE (processor.editHistory.canUndo());
@@ -483,7 +483,7 @@ TEST (StateChunk, SlotsReadFromAChunkHoldEveryParameterOfTheSoundOnceInItsRange)
     processor.setStateInformation (chunk.getData(), (int)chunk.getSize());
 
     EXPECT_EQ (processor.getActiveSettingsSlot(), SettingsSlots::slotB);
-    EXPECT_EQ (processor.rawParameterValues[processor.midInGainIndex]->load(), 1.0f);
+    EXPECT_EQ (processor.parameters.getRawParameterValue ("paramMidInGain")->load(), 1.0f);
     EXPECT_FALSE (processor.parameters.state.getChildWithName ("SettingsSlots").isValid());
 
     const auto slot = processor.getOtherSettingsSlot();
@@ -496,12 +496,12 @@ TEST (StateChunk, SlotsReadFromAChunkHoldEveryParameterOfTheSoundOnceInItsRange)
     EXPECT_FALSE (slot.getChildWithProperty ("id", "paramOversampling").isValid());
 
     processor.switchSettingsSlot();
-    auto raw = [&] (int index) { return processor.rawParameterValues[index]->load(); };
-    EXPECT_EQ (raw (processor.midDriveIndex), 0.0f);   // not a number: the default
-    EXPECT_EQ (raw (processor.sideDriveIndex), 10.0f); // limited to the range
-    EXPECT_EQ (raw (processor.sideOutGainIndex), -3.0f);
-    EXPECT_EQ (raw (processor.midInGainIndex), 0.0f); // missing: the default
-    EXPECT_EQ (raw (processor.oversamplingIndex), 0.0f);
+    auto raw = [&] (const char* id) { return processor.parameters.getRawParameterValue (id)->load(); };
+    EXPECT_EQ (raw ("paramMidDrive"), 0.0f);   // not a number: the default
+    EXPECT_EQ (raw ("paramSideDrive"), 10.0f); // limited to the range
+    EXPECT_EQ (raw ("paramSideOutGain"), -3.0f);
+    EXPECT_EQ (raw ("paramMidInGain"), 0.0f); // missing: the default
+    EXPECT_EQ (raw ("paramOversampling"), 0.0f);
 }
 
 TEST (StateChunk, ARefusedChunkLeavesTheSlotsAndWhatCanBeUndone)
