@@ -31,15 +31,15 @@ bool allFinite (const float* samples, int numSamples) noexcept
 {
     // The sum of finite samples times 0 stays 0; NaN and infinity do not wash out. Four partial
     // sums, so the additions do not wait for each other.
-    using SimdSupport::Lanes;
-    constexpr auto width = (int)Lanes::size();
-    auto sums = Lanes::expand (0.0f);
-    const auto zero = Lanes::expand (0.0f);
+    using Lanes = SimdSupport::Floats4;
+    constexpr auto width = (int)Lanes::size;
+    Lanes sums (0.0f);
+    const Lanes zero (0.0f);
     int i = 0;
     for (; i + width <= numSamples; i += width)
-        sums += SimdSupport::load (samples + i) * zero;
+        sums = sums + SimdSupport::load<Lanes> (samples + i) * zero;
 
-    float sum = sums.sum();
+    float sum = SimdSupport::sumOfLanes (sums);
     for (; i < numSamples; ++i)
         sum += samples[i] * 0.0f;
     return sum == 0.0f;
@@ -55,15 +55,15 @@ void replaceNonFinite (float* samples, int numSamples) noexcept
 
 float peakOf (const float* samples, int numSamples, float peak) noexcept
 {
-    using SimdSupport::Lanes;
-    constexpr auto width = (int)Lanes::size();
-    auto peaks = Lanes::expand (peak);
+    using Lanes = SimdSupport::Floats4;
+    constexpr auto width = (int)Lanes::size;
+    Lanes peaks (peak);
     int i = 0;
     for (; i + width <= numSamples; i += width)
-        peaks = Lanes::max (peaks, SimdSupport::load (samples + i));
+        peaks = SimdSupport::max (peaks, SimdSupport::load<Lanes> (samples + i));
 
-    for (size_t lane = 0; lane < Lanes::size(); ++lane)
-        peak = juce::jmax (peak, peaks.get (lane));
+    for (size_t lane = 0; lane < Lanes::size; ++lane)
+        peak = juce::jmax (peak, SimdSupport::lane (peaks, lane));
     for (; i < numSamples; ++i)
         peak = juce::jmax (peak, samples[i]);
     return peak;
@@ -132,8 +132,7 @@ void StereoStrip::prepare (double newSampleRate, int newMaximumBlockSize)
     for (int c = 0; c < 2; ++c)
     {
         const auto& d = dynamics[(size_t)c];
-        compressors[(size_t)c].prepare (sampleRate, d[0].load(), d[1].load(), d[2].load(), d[3].load(), d[4].load(),
-                                        gainOf (makeupTarget[(size_t)c].load()), mixTarget[(size_t)c].load() * 0.01f);
+        compressors[(size_t)c].prepare (sampleRate, d[0].load(), d[1].load(), d[2].load(), d[3].load(), d[4].load());
         saturators[(size_t)c].prepare (maximumBlockSize, saturators[(size_t)c].getRequestedFactor(), sampleRate,
                                        driveTarget[(size_t)c].load());
     }
@@ -223,7 +222,7 @@ void StereoStrip::setCompressorDynamics (int channel, float thresholdDb, float r
     const float values[] = { thresholdDb, ratio, attackMs, releaseMs, kneeWidthDb };
     for (size_t i = 0; i < dynamics[(size_t)channel].size(); ++i)
         dynamics[(size_t)channel][i].store (values[i], std::memory_order_relaxed);
-    compressors[(size_t)channel].setParameters (thresholdDb, ratio, attackMs, releaseMs, kneeWidthDb, 1.0f, 1.0f);
+    compressors[(size_t)channel].setParameters (thresholdDb, ratio, attackMs, releaseMs, kneeWidthDb);
 }
 
 void StereoStrip::setCompressorMakeupGainDb (int channel, float decibels) noexcept
@@ -320,9 +319,7 @@ StereoStrip::Settings StereoStrip::getSettings() const noexcept
         }
 
         const auto& d = dynamics[c];
-        settings.compressorDynamics[c] = {
-            d[0].load(), d[1].load(), d[2].load(), d[3].load(), d[4].load(), 1.0f, 1.0f
-        };
+        settings.compressorDynamics[c] = { d[0].load(), d[1].load(), d[2].load(), d[3].load(), d[4].load() };
         settings.eqBypass[c] = crossfadeTarget[channel0EqBypass + c].load();
         settings.compressorBypass[c] = crossfadeTarget[channel0CompressorBypass + c].load();
         settings.channelBypass[c] = crossfadeTarget[channel0Bypass + c].load();
@@ -899,8 +896,8 @@ void StereoStrip::panBypassAndDecode (float* c0, float* c1, int start, int n, co
                               crossfades[channel0Bypass].getCurrentValue() == 0.0f &&
                               crossfades[channel1Bypass].getCurrentValue() == 0.0f;
 
-    using SimdSupport::Lanes;
-    constexpr auto width = (int)Lanes::size();
+    using Lanes = SimdSupport::Floats4;
+    constexpr auto width = (int)Lanes::size;
     const auto l0 = values.toLeft[0], l1 = values.toLeft[1], r0 = values.toRight[0], r1 = values.toRight[1];
     int i = 0;
 
@@ -909,33 +906,33 @@ void StereoStrip::panBypassAndDecode (float* c0, float* c1, int start, int n, co
         // Level taps (Mid and Side, scaled alike in both modes), pan and decode, whole registers
         // at a time: left = channel 0's share plus channel 1's; right the same with channel 1
         // subtracted in M-S mode (M - S) and added in L-R mode.
-        const auto half = Lanes::expand (0.5f);
-        const auto left0 = Lanes::expand (l0), left1 = Lanes::expand (l1);
-        const auto right0 = Lanes::expand (r0), right1 = Lanes::expand (r1);
-        auto mids = Lanes::expand (levels.mid), sides = Lanes::expand (levels.side);
-        auto lefts = Lanes::expand (levels.left), rights = Lanes::expand (levels.right);
+        const auto half = Lanes (0.5f);
+        const auto left0 = Lanes (l0), left1 = Lanes (l1);
+        const auto right0 = Lanes (r0), right1 = Lanes (r1);
+        auto mids = Lanes (levels.mid), sides = Lanes (levels.side);
+        auto lefts = Lanes (levels.left), rights = Lanes (levels.right);
 
         for (; i + width <= n; i += width)
         {
-            const auto a = SimdSupport::load (x0 + i), b = SimdSupport::load (x1 + i);
-            mids = Lanes::max (mids, midSide ? a : half * (a + b));
-            sides = Lanes::max (sides, midSide ? b : half * (a - b));
+            const auto a = SimdSupport::load<Lanes> (x0 + i), b = SimdSupport::load<Lanes> (x1 + i);
+            mids = SimdSupport::max (mids, midSide ? a : half * (a + b));
+            sides = SimdSupport::max (sides, midSide ? b : half * (a - b));
 
             const auto left = a * left0 + b * left1;
             const auto channel1Right = b * right1;
             const auto right = midSide ? a * right0 - channel1Right : a * right0 + channel1Right;
-            lefts = Lanes::max (lefts, left);
-            rights = Lanes::max (rights, right);
+            lefts = SimdSupport::max (lefts, left);
+            rights = SimdSupport::max (rights, right);
             SimdSupport::store (left, x0 + i);
             SimdSupport::store (right, x1 + i);
         }
 
-        for (size_t lane = 0; lane < Lanes::size(); ++lane)
+        for (size_t lane = 0; lane < Lanes::size; ++lane)
         {
-            levels.mid = juce::jmax (levels.mid, mids.get (lane));
-            levels.side = juce::jmax (levels.side, sides.get (lane));
-            levels.left = juce::jmax (levels.left, lefts.get (lane));
-            levels.right = juce::jmax (levels.right, rights.get (lane));
+            levels.mid = juce::jmax (levels.mid, SimdSupport::lane (mids, lane));
+            levels.side = juce::jmax (levels.side, SimdSupport::lane (sides, lane));
+            levels.left = juce::jmax (levels.left, SimdSupport::lane (lefts, lane));
+            levels.right = juce::jmax (levels.right, SimdSupport::lane (rights, lane));
         }
     }
 
