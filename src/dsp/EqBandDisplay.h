@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/EqBandDesign.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <vector>
@@ -11,7 +13,7 @@ struct EqBandDisplay
 {
     juce::String name;
     juce::Colour colour;
-    int type = 2;
+    EqBands::Type type = EqBands::Type::peak;
     float frequency = 1000.0f;
     float q = 0.8f;
     float gain = 1.0f;
@@ -23,15 +25,6 @@ namespace EqBands
 {
 inline constexpr int numBands = 8;
 inline constexpr int bandsPerChannel = 4;
-
-enum Type
-{
-    highPass = 0,
-    lowShelf = 1,
-    peak = 2,
-    highShelf = 3,
-    lowPass = 4
-};
 
 // The eight records with their defaults; the same four bands for both channels.
 std::vector<EqBandDisplay> makeDefaultBands();

@@ -86,7 +86,7 @@ StereoStrip::StereoStrip()
         {
             positionTarget[(size_t)c][(size_t)b].store (0.5f);
             qTarget[(size_t)c][(size_t)b].store (0.8f);
-            typeTarget[(size_t)c][(size_t)b].store (EqBands::peak);
+            typeTarget[(size_t)c][(size_t)b].store (EqBands::Type::peak);
         }
         mixTarget[(size_t)c].store (100.0f);
     }
@@ -179,7 +179,7 @@ void StereoStrip::setInputGainDb (int channel, float decibels) noexcept
     glideVersion.fetch_add (1, std::memory_order_release);
 }
 
-void StereoStrip::setEqBandType (int channel, int band, int type) noexcept
+void StereoStrip::setEqBandType (int channel, int band, EqBands::Type type) noexcept
 {
     typeTarget[(size_t)channel][(size_t)band].store (type, std::memory_order_relaxed);
     glideVersion.fetch_add (1, std::memory_order_release);

@@ -50,7 +50,7 @@ public:
     void setMidSideMode (bool midSide) noexcept;
 
     void setInputGainDb (int channel, float decibels) noexcept;              // glides
-    void setEqBandType (int channel, int band, int type) noexcept;           // next control tick, no glide
+    void setEqBandType (int channel, int band, EqBands::Type type) noexcept; // next control tick, no glide
     void setEqBandFrequencyHz (int channel, int band, float hertz) noexcept; // glides on a log axis
     void setEqBandQ (int channel, int band, float q) noexcept;               // glides
     void setEqBandGainDb (int channel, int band, float decibels) noexcept;   // glides
@@ -87,7 +87,7 @@ public:
         std::array<float, 2> inputGainDb{}, makeupGainDb{}, mixPercent{}, outputGainDb{}, midSidePanPercent{},
             driveAmount{};
         float leftInputPanPercent = -100.0f, rightInputPanPercent = 100.0f;
-        std::array<std::array<int, bandsPerChannel>, 2> bandType{};
+        std::array<std::array<EqBands::Type, bandsPerChannel>, 2> bandType{};
         std::array<std::array<float, bandsPerChannel>, 2> bandFrequencyHz{}, bandQ{}, bandGainDb{};
         std::array<std::array<bool, bandsPerChannel>, 2> bandBypassed{};
         std::array<Compressor::Settings, 2> compressorDynamics{}; // makeup and mix as set apart
@@ -159,9 +159,9 @@ private:
     struct Band
     {
         Glide position, q, gainDb;
-        int type = EqBands::peak;
-        // What the audio design was last made from.
-        int designedType = -1;
+        EqBands::Type type = EqBands::Type::peak;
+        // What the audio design was last made from (prepare designs every band).
+        EqBands::Type designedType = EqBands::Type::peak;
         float designedPosition = 0.0f, designedQ = 0.0f, designedGainDb = 0.0f;
     };
 
@@ -233,7 +233,7 @@ private:
         driveTarget{};
     std::atomic<float> leftInputPanTarget{ -100.0f }, rightInputPanTarget{ 100.0f };
     std::array<std::array<std::atomic<float>, bandsPerChannel>, 2> positionTarget{}, qTarget{}, bandGainTarget{};
-    std::array<std::array<std::atomic<int>, bandsPerChannel>, 2> typeTarget{};
+    std::array<std::array<std::atomic<EqBands::Type>, bandsPerChannel>, 2> typeTarget{};
     std::array<std::array<std::atomic<bool>, bandsPerChannel>, 2> bandBypassed{};
     std::array<std::atomic<float>, numCrossfades> crossfadeTarget{};
     // Threshold, ratio, attack, release and knee of each compressor, for its next preparation.
