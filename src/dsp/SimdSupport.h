@@ -9,8 +9,8 @@
 // side by side in a register holds in every build. The registers are xsimd's, tied to its 128-bit
 // instruction sets (SSE2 on x86, NEON on ARM). Where the build defines MOXDUOVEX_SIMD as 0, or
 // the instruction set has no register of that type, they are plain arrays worked a lane at a
-// time, with the same arithmetic in the same order: every build gives the same samples, except
-// where a compiler fuses a multiply and an add (-mfma), which rounds once instead of twice.
+// time, with the same arithmetic in the same order: every build gives the same samples (the build
+// forbids fused multiply-adds, which would round once where the code rounds twice).
 
 #ifndef MOXDUOVEX_SIMD
 #define MOXDUOVEX_SIMD 1
