@@ -6,7 +6,7 @@ set -eu
 packages="build-essential cmake ninja-build pkg-config ccache
   juce-modules-source libasound2-dev libfreetype-dev libx11-dev libxext-dev libxrandr-dev
   libxinerama-dev libxcursor-dev libxrender-dev libgl-dev libjpeg-dev libpng-dev zlib1g-dev
-  libflac-dev libvorbis-dev libogg-dev libexpat1-dev
+  libflac-dev libvorbis-dev libogg-dev libexpat1-dev libxsimd-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   lilv-utils liblilv-dev lv2-dev libsndfile1-dev sox
   libgtk2.0-dev libsuil-dev libxtst-dev

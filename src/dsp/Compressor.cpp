@@ -1,18 +1,103 @@
 #include "dsp/Compressor.h"
 
-#include "dsp/SimdSupport.h"
-
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
 {
+using SimdSupport::Floats4;
+
+// The compressor works its curve in octaves of the envelope: a level of L dB is log2 (envelope) =
+// L / 6.0206, and a gain of G octaves is 2^G.
+constexpr float decibelsPerOctave = 6.02059991f;
+
 // A gain in dB as a factor; at 0 dB (below the knee) exactly 1, without a power function.
 float gainFactor (float gainDb) noexcept { return gainDb == 0.0f ? 1.0f : std::pow (10.0f, gainDb / 20.0f); }
+
+// Lanes [first, second, first, second]: two frames of both channels.
+Floats4 inLanes (float forFirst, float forSecond) noexcept { return { forFirst, forSecond, forFirst, forSecond }; }
 } // namespace
 
-Compressor::Compressor() = default;
+class Compressor::Lanes
+{
+public:
+    static_assert (Floats4::size == 4, "two frames of both channels");
+
+    Lanes (const Compressor& a, const Compressor& b, const float (&makeups)[2], const float (&mixes)[2]) noexcept :
+        attack (inLanes (a.detector.getAttackCoefficient(), b.detector.getAttackCoefficient())),
+        release (inLanes (a.detector.getReleaseCoefficient(), b.detector.getReleaseCoefficient())),
+        kneeStart (inLanes (a.kneeStartEnvelope, b.kneeStartEnvelope)),
+        dry (inLanes (1.0f - mixes[0], 1.0f - mixes[1])), wet (inLanes (mixes[0], mixes[1])),
+        makeup (inLanes (makeups[0], makeups[1])), curve{
+            inLanes (a.curveInOctaves.threshold, b.curveInOctaves.threshold),
+            inLanes (a.curveInOctaves.halfKnee, b.curveInOctaves.halfKnee),
+            inLanes (a.curveInOctaves.slope, b.curveInOctaves.slope),
+            inLanes (a.curveInOctaves.kneeFactor, b.curveInOctaves.kneeFactor)
+        }
+    {
+    }
+
+    // Four frames of both channels, the detectors hearing heard. The detectors step a frame at a
+    // time in lanes 0 and 1; the gain computer then takes two frames at once, and its work overlaps
+    // the detectors' next steps.
+    void fourFrames (const float* in0, const float* in1, const float* heard0, const float* heard1, float* out0,
+                     float* out1, Floats4& envelope, float* envelopes) const noexcept
+    {
+        Floats4 early, late, earlyHeard, lateHeard, y0, y1;
+        SimdSupport::toFrames (SimdSupport::load<Floats4> (in0), SimdSupport::load<Floats4> (in1), early, late);
+        SimdSupport::toFrames (SimdSupport::load<Floats4> (heard0), SimdSupport::load<Floats4> (heard1), earlyHeard,
+                               lateHeard);
+        early = twoFrames (early, earlyHeard, envelope, envelopes);
+        late = twoFrames (late, lateHeard, envelope, envelopes + 4);
+        SimdSupport::fromFrames (early, late, y0, y1);
+        SimdSupport::store (y0, out0);
+        SimdSupport::store (y1, out1);
+    }
+
+    // The frames left over (fewer than four) take the same steps, with silence after them; the
+    // envelope goes back to where the last of them left it.
+    void lastFrames (const float* in0, const float* in1, const float* heard0, const float* heard1, float* out0,
+                     float* out1, int count, Floats4& envelope, float* envelopes) const noexcept
+    {
+        float x0[4] = {}, x1[4] = {}, h0[4] = {}, h1[4] = {}, y0[4], y1[4], e[8];
+        std::copy (in0, in0 + count, x0);
+        std::copy (in1, in1 + count, x1);
+        std::copy (heard0, heard0 + count, h0);
+        std::copy (heard1, heard1 + count, h1);
+        fourFrames (x0, x1, h0, h1, y0, y1, envelope, e);
+        std::copy (y0, y0 + count, out0);
+        std::copy (y1, y1 + count, out1);
+        std::copy (e, e + 2 * count, envelopes);
+        envelope = inLanes (e[2 * count - 2], e[2 * count - 1]);
+    }
+
+private:
+    // [x0 (i), x1 (i), x0 (i + 1), x1 (i + 1)] in, the same out, the detectors hearing heard in the
+    // same lanes; both frames' envelopes to envelopes.
+    Floats4 twoFrames (const Floats4& x, const Floats4& heard, Floats4& envelope, float* envelopes) const noexcept
+    {
+        const auto magnitude = SimdSupport::abs (heard);
+        const auto early = EnvelopeDetector::step (envelope, magnitude, attack, release);
+        envelope = EnvelopeDetector::step (early, SimdSupport::highHalves (magnitude, magnitude), attack, release);
+        const auto both = SimdSupport::lowHalves (early, envelope);
+        SimdSupport::store (both, envelopes);
+        return dry * x + wet * x * gainOf (both) * makeup;
+    }
+
+    // Below the knee the gain is exactly 1, without the logarithm and the power. Silence (an
+    // envelope of 0) reads far below every knee.
+    Floats4 gainOf (const Floats4& envelopes) const noexcept
+    {
+        if (!SimdSupport::any (envelopes > kneeStart))
+            return Floats4 (1.0f);
+        return SimdSupport::exp2 (GainComputer::gainAt (SimdSupport::log2 (envelopes), curve));
+    }
+
+    Floats4 attack, release, kneeStart, dry, wet, makeup;
+    GainComputer::Curve<Floats4> curve;
+};
 
 Compressor::Settings Compressor::sanitised (Settings settings) noexcept
 {
@@ -24,102 +109,41 @@ Compressor::Settings Compressor::sanitised (Settings settings) noexcept
 }
 
 void Compressor::prepare (double newSampleRate, float thresholdDb, float ratio, float attackMs, float releaseMs,
-                          float kneeWidthDb, float newMakeupGain, float newMix) noexcept
+                          float kneeWidthDb) noexcept
 {
-    sampleRate = newSampleRate;
-    detector.prepare (sampleRate);
-    detectorHighPass.prepare (sampleRate);
-
-    publishedSettings.publish (
-        sanitised ({ thresholdDb, ratio, attackMs, releaseMs, kneeWidthDb, newMakeupGain, newMix }));
+    detector.prepare (newSampleRate);
+    detectorHighPass.prepare (newSampleRate);
+    publishedSettings.publish (sanitised ({ thresholdDb, ratio, attackMs, releaseMs, kneeWidthDb }));
 
     // The audio thread is not running, so this thread may take the reader's part here.
-    makeupGainSetForNextSample = false;
-    mixSetForNextSample = false;
     publishedSettings.update();
     applyNewSettings();
     detector.reset();
 }
 
-void Compressor::setParameters (float thresholdDb, float ratio, float attackMs, float releaseMs, float kneeWidthDb,
-                                float newMakeupGain, float newMix) noexcept
+void Compressor::setParameters (float thresholdDb, float ratio, float attackMs, float releaseMs,
+                                float kneeWidthDb) noexcept
 {
-    publishedSettings.publish (
-        sanitised ({ thresholdDb, ratio, attackMs, releaseMs, kneeWidthDb, newMakeupGain, newMix }));
-}
-
-void Compressor::setMakeupGain (float newMakeupGain) noexcept
-{
-    makeupGain = newMakeupGain;
-    makeupGainSetForNextSample = true;
-}
-
-void Compressor::setMix (float newMix) noexcept
-{
-    mix = newMix;
-    mixSetForNextSample = true;
+    publishedSettings.publish (sanitised ({ thresholdDb, ratio, attackMs, releaseMs, kneeWidthDb }));
 }
 
 void Compressor::applyNewSettings() noexcept
 {
-    const auto& settings = publishedSettings.current();
+    const auto& s = publishedSettings.current();
 
-    detector.setAttackTime (settings.attackMs);
-    detector.setReleaseTime (settings.releaseMs);
+    detector.setAttackTime (s.attackMs);
+    detector.setReleaseTime (s.releaseMs);
+    curveInDecibels = GainComputer::Curve<float>::from (s.thresholdDb, s.ratio, s.kneeWidthDb);
+    curveInOctaves = GainComputer::Curve<float>::from (s.thresholdDb, s.ratio, s.kneeWidthDb, decibelsPerOctave);
     // A little below the knee's start, so rounding can never put a level the gain computer would
     // reduce under it.
-    kneeStartEnvelope = (float)std::pow (10.0, (settings.thresholdDb - settings.kneeWidthDb * 0.5 - 0.001) / 20.0);
-
-    if (!makeupGainSetForNextSample)
-        makeupGain = settings.makeupGain;
-
-    if (!mixSetForNextSample)
-        mix = settings.mix;
-}
-
-float Compressor::computeGainDb (float levelDb, float thresholdDb, float ratio, float kneeWidthDb) noexcept
-{
-    const double slope = 1.0 - 1.0 / ratio;
-    const double overshoot = (double)levelDb - thresholdDb;
-    const double halfKnee = kneeWidthDb * 0.5;
-
-    if (overshoot <= -halfKnee)
-        return 0.0f;
-
-    // Inside the knee the curve is the parabola that joins the 1:1 line below it to the ratio
-    // line above it with matching slopes, so the static curve is smooth and never falls as the
-    // level rises, whatever the ratio.
-    if (overshoot < halfKnee)
-    {
-        const auto intoKnee = overshoot + halfKnee;
-        return static_cast<float> (-slope * intoKnee * intoKnee / (2.0 * kneeWidthDb));
-    }
-
-    return static_cast<float> (-overshoot * slope);
-}
-
-void Compressor::processSample (float& sample) noexcept
-{
-    takeNewSettings();
-
-    const auto& settings = publishedSettings.current();
-    const auto heard = detectorHighPass.takeUpCutoff() ? detectorHighPass.processSample (sample) : sample;
-    const float levelDb = detector.processSample (heard);
-    const float gain = gainFactor (computeGainDb (levelDb, settings.thresholdDb, settings.ratio, settings.kneeWidthDb));
-
-    sample = (1.0f - mix) * sample + mix * sample * gain * makeupGain;
-
-    detectorLevel.store (levelDb, std::memory_order_relaxed);
-    gainReduction.store (gain, std::memory_order_relaxed);
+    kneeStartEnvelope = (float)std::pow (10.0, (s.thresholdDb - s.kneeWidthDb * 0.5 - 0.001) / 20.0);
 }
 
 void Compressor::takeNewSettings() noexcept
 {
     if (publishedSettings.update())
         applyNewSettings();
-
-    makeupGainSetForNextSample = false;
-    mixSetForNextSample = false;
 }
 
 void Compressor::processPair (Compressor& first, float* channel0, Compressor& second, float* channel1, int numSamples,
@@ -141,192 +165,79 @@ void Compressor::processPair (Compressor& first, float* channel0, Compressor& se
     float* const outputs[2] = { running[0] ? channel0 : discard, running[1] ? channel1 : discard };
     const float envelopesBefore[2] = { first.detector.getEnvelope(), second.detector.getEnvelope() };
 
+    detectHeard (first, second, inputs, outputs, scratch, numSamples, makeupGains, mixes, running);
+
+    for (int c = 0; c < 2; ++c)
+    {
+        if (running[c])
+            compressors[c]->publishMeters (scratch[2 * (numSamples - 1) + c]);
+        else
+            compressors[c]->detector.setEnvelope (envelopesBefore[c]);
+    }
+}
+
+void Compressor::detectHeard (Compressor& first, Compressor& second, const float* const (&inputs)[2],
+                              float* const (&outputs)[2], float* envelopes, int numSamples,
+                              const float (&makeupGains)[2], const float (&mixes)[2], const bool (&running)[2]) noexcept
+{
     // What the detectors hear: the inputs, or where a detector's high pass is on, the input filtered
     // a stretch at a time into a buffer of its own; the audio path is never filtered.
     const bool filtering[2] = { running[0] && first.detectorHighPass.takeUpCutoff(),
                                 running[1] && second.detectorHighPass.takeUpCutoff() };
 
     if (!filtering[0] && !filtering[1])
-        detectAndApply (first, second, inputs, inputs, outputs, scratch, numSamples, makeupGains, mixes);
-    else
     {
-        constexpr int stretch = 128;
-        float filtered[2][stretch];
+        detectAndApply (first, second, inputs, inputs, outputs, envelopes, numSamples, makeupGains, mixes);
+        return;
+    }
 
-        for (int start = 0; start < numSamples; start += stretch)
+    constexpr int stretch = 128;
+    float filtered[2][stretch];
+    DetectorHighPass* const filters[2] = { &first.detectorHighPass, &second.detectorHighPass };
+
+    for (int start = 0; start < numSamples; start += stretch)
+    {
+        const auto length = juce::jmin (stretch, numSamples - start);
+        const float* const from[2] = { inputs[0] + start, inputs[1] + start };
+        float* const to[2] = { outputs[0] + start, outputs[1] + start };
+        if (filtering[0] && filtering[1])
+            DetectorHighPass::processPair (first.detectorHighPass, from[0], filtered[0], second.detectorHighPass,
+                                           from[1], filtered[1], length);
+        else
         {
-            const auto length = juce::jmin (stretch, numSamples - start);
-            const float* const from[2] = { inputs[0] + start, inputs[1] + start };
-            float* const to[2] = { outputs[0] + start, outputs[1] + start };
-            if (filtering[0] && filtering[1])
-                DetectorHighPass::processPair (first.detectorHighPass, from[0], filtered[0], second.detectorHighPass,
-                                               from[1], filtered[1], length);
-            else
-            {
-                const auto only = filtering[0] ? 0 : 1;
-                compressors[only]->detectorHighPass.process (from[only], filtered[only], length);
-            }
-
-            const float* const heard[2] = { filtering[0] ? filtered[0] : from[0],
-                                            filtering[1] ? filtered[1] : from[1] };
-            // Frames are processed alike wherever a call starts, so the stretches change no sample.
-            detectAndApply (first, second, from, heard, to, scratch + 2 * start, length, makeupGains, mixes);
+            const auto only = filtering[0] ? 0 : 1;
+            filters[only]->process (from[only], filtered[only], length);
         }
+
+        const float* const heard[2] = { filtering[0] ? filtered[0] : from[0], filtering[1] ? filtered[1] : from[1] };
+        // Frames are processed alike wherever a call starts, so the stretches change no sample.
+        detectAndApply (first, second, from, heard, to, envelopes + 2 * start, length, makeupGains, mixes);
     }
-
-    for (int c = 0; c < 2; ++c)
-        if (!running[c])
-            compressors[c]->detector.setEnvelope (envelopesBefore[c]);
-
-    // What the meters show: the last sample's level and gain.
-    for (int c = 0; c < 2; ++c)
-    {
-        if (!running[c])
-            continue;
-        auto& compressor = *compressors[c];
-        const auto& settings = compressor.publishedSettings.current();
-        const auto lastLevel = EnvelopeDetector::levelOf (scratch[2 * (numSamples - 1) + c]);
-        const auto lastGainDb = computeGainDb (lastLevel, settings.thresholdDb, settings.ratio, settings.kneeWidthDb);
-        compressor.detectorLevel.store (lastLevel, std::memory_order_relaxed);
-        compressor.gainReduction.store (gainFactor (lastGainDb), std::memory_order_relaxed);
-    }
-}
-
-float Compressor::gainFor (float envelope, float makeupFactor, float mixAmount, float sample) const noexcept
-{
-    const auto& settings = publishedSettings.current();
-    const auto gainDb = envelope > kneeStartEnvelope
-                            ? computeGainDb (EnvelopeDetector::levelOf (envelope), settings.thresholdDb, settings.ratio,
-                                             settings.kneeWidthDb)
-                            : 0.0f;
-    const auto gain = gainFactor (gainDb);
-    return (1.0f - mixAmount) * sample + mixAmount * sample * gain * makeupFactor;
 }
 
 void Compressor::detectAndApply (Compressor& first, Compressor& second, const float* const (&inputs)[2],
                                  const float* const (&heard)[2], float* const (&outputs)[2], float* envelopes,
                                  int numSamples, const float (&makeupGains)[2], const float (&mixes)[2]) noexcept
 {
+    const Lanes lanes (first, second, makeupGains, mixes);
+    auto envelope = inLanes (first.detector.getEnvelope(), second.detector.getEnvelope());
+
     int i = 0;
+    for (; i + 4 <= numSamples; i += 4)
+        lanes.fourFrames (inputs[0] + i, inputs[1] + i, heard[0] + i, heard[1] + i, outputs[0] + i, outputs[1] + i,
+                          envelope, envelopes + 2 * i);
 
-#if MOXDUOVEX_SSE_REGISTERS
-    // Two frames per register, the lanes alternating between the channels: [0, 1, 0, 1]. The
-    // detectors step one frame at a time in lanes 0 and 1; the gain computer then takes both
-    // frames at once, and its work overlaps the detectors' next steps.
-    const auto& a = first.publishedSettings.current();
-    const auto& b = second.publishedSettings.current();
-    const auto lanes = [] (float forFirst, float forSecond)
-    { return _mm_setr_ps (forFirst, forSecond, forFirst, forSecond); };
-
-    const auto attack = lanes (first.detector.getAttackCoefficient(), second.detector.getAttackCoefficient());
-    const auto release = lanes (first.detector.getReleaseCoefficient(), second.detector.getReleaseCoefficient());
-    const auto bound = _mm_set1_ps (EnvelopeDetector::denormalBound);
-    const auto ceiling = _mm_set1_ps (EnvelopeDetector::envelopeCeiling);
-    const auto signBit = _mm_set1_ps (-0.0f);
-    auto envelope = lanes (first.detector.getEnvelope(), second.detector.getEnvelope());
-
-    // The detector's step of processSample, lane by lane.
-    const auto detect = [&] (__m128 previous, __m128 magnitude)
-    {
-        const auto rising = _mm_cmpgt_ps (magnitude, previous);
-        const auto coefficient = _mm_or_ps (_mm_and_ps (rising, attack), _mm_andnot_ps (rising, release));
-        const auto next = _mm_add_ps (_mm_mul_ps (coefficient, _mm_sub_ps (previous, magnitude)), magnitude);
-        // Denormal, negative and NaN envelopes restart from 0; the ceiling as in processSample.
-        return _mm_min_ps (_mm_and_ps (next, _mm_cmpge_ps (next, bound)), ceiling);
-    };
-
-    // The gain computer of computeGainDb, lane by lane, worked in base-2 logarithms: a level of L dB
-    // is log2 (envelope) = L / 6.0206, and a gain of G dB is 2^(G / 6.0206). Above the knee the
-    // exponent is -slope (l - t); inside it -slope 6.0206 (l - t + w/2)^2 / (2 w) (t and w the
-    // threshold and the knee width in the same units); below it 0, so 2^0 = 1 exactly. Silence
-    // (an envelope of 0) reads far below every knee.
-    constexpr float decibelsPerOctave = 6.02059991f;
-    const auto slopeOf = [] (const Settings& settings) { return 1.0f - 1.0f / settings.ratio; };
-    const auto kneeFactorOf = [&] (const Settings& settings) {
-        return settings.kneeWidthDb > 0.0f ? slopeOf (settings) * decibelsPerOctave / (2.0f * settings.kneeWidthDb)
-                                           : 0.0f;
-    };
-    const auto threshold = lanes (a.thresholdDb / decibelsPerOctave, b.thresholdDb / decibelsPerOctave);
-    const auto slope = lanes (slopeOf (a), slopeOf (b));
-    const auto halfKnee = lanes (a.kneeWidthDb * 0.5f / decibelsPerOctave, b.kneeWidthDb * 0.5f / decibelsPerOctave);
-    const auto minusHalfKnee = _mm_sub_ps (_mm_setzero_ps(), halfKnee);
-    const auto kneeFactor = lanes (kneeFactorOf (a), kneeFactorOf (b));
-    const auto kneeStart = lanes (first.kneeStartEnvelope, second.kneeStartEnvelope);
-    const auto dry = lanes (1.0f - mixes[0], 1.0f - mixes[1]);
-    const auto wet = lanes (mixes[0], mixes[1]);
-    const auto makeup = lanes (makeupGains[0], makeupGains[1]);
-    const auto zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f);
-
-    const auto gainOf = [&] (__m128 envelopes4)
-    {
-        if (_mm_movemask_ps (_mm_cmpgt_ps (envelopes4, kneeStart)) == 0)
-            return one;
-
-        const auto overshoot =
-            _mm_sub_ps (SimdSupport::log2 (SimdSupport::Lanes::fromNative (envelopes4)).value, threshold);
-        const auto intoKnee = _mm_add_ps (overshoot, halfKnee);
-        const auto inKnee = _mm_sub_ps (zero, _mm_mul_ps (_mm_mul_ps (kneeFactor, intoKnee), intoKnee));
-        const auto aboveKnee = _mm_sub_ps (zero, _mm_mul_ps (slope, overshoot));
-        const auto insideKnee = _mm_cmplt_ps (overshoot, halfKnee);
-        const auto exponent =
-            _mm_and_ps (_mm_or_ps (_mm_and_ps (insideKnee, inKnee), _mm_andnot_ps (insideKnee, aboveKnee)),
-                        _mm_cmpgt_ps (overshoot, minusHalfKnee));
-        return SimdSupport::exp2 (SimdSupport::Lanes::fromNative (exponent)).value;
-    };
-
-    for (; i + 2 <= numSamples; i += 2)
-    {
-        // [x0 (i), x1 (i), x0 (i + 1), x1 (i + 1)], and back out by channel.
-        const auto pairOf = [i] (const float* const(&channels)[2])
-        {
-            return _mm_unpacklo_ps (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (channels[0] + i))),
-                                    _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (channels[1] + i))));
-        };
-        const auto x = pairOf (inputs);
-        const auto magnitude = _mm_andnot_ps (signBit, pairOf (heard));
-        const auto firstFrame = detect (envelope, magnitude);
-        envelope = detect (firstFrame, _mm_movehl_ps (magnitude, magnitude));
-        const auto both = _mm_movelh_ps (firstFrame, envelope);
-        _mm_storeu_ps (envelopes + 2 * i, both);
-
-        const auto gain = gainOf (both);
-        const auto y = _mm_add_ps (_mm_mul_ps (dry, x), _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (wet, x), gain), makeup));
-        const auto byChannel = _mm_shuffle_ps (y, y, _MM_SHUFFLE (3, 1, 2, 0));
-        _mm_storel_pi (reinterpret_cast<__m64*> (outputs[0] + i), byChannel);
-        _mm_storeh_pi (reinterpret_cast<__m64*> (outputs[1] + i), byChannel);
-    }
-
-    // A frame left over takes the same steps in lanes 0 and 1, so how a signal is cut into
-    // stretches never changes a sample.
     if (i < numSamples)
-    {
-        const auto x = _mm_unpacklo_ps (_mm_load_ss (inputs[0] + i), _mm_load_ss (inputs[1] + i));
-        const auto h = _mm_unpacklo_ps (_mm_load_ss (heard[0] + i), _mm_load_ss (heard[1] + i));
-        envelope = detect (envelope, _mm_andnot_ps (signBit, h));
-        _mm_storel_pi (reinterpret_cast<__m64*> (envelopes + 2 * i), envelope);
+        lanes.lastFrames (inputs[0] + i, inputs[1] + i, heard[0] + i, heard[1] + i, outputs[0] + i, outputs[1] + i,
+                          numSamples - i, envelope, envelopes + 2 * i);
 
-        const auto gain = gainOf (_mm_movelh_ps (envelope, envelope));
-        const auto y = _mm_add_ps (_mm_mul_ps (dry, x), _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (wet, x), gain), makeup));
-        _mm_store_ss (outputs[0] + i, y);
-        _mm_store_ss (outputs[1] + i, _mm_shuffle_ps (y, y, _MM_SHUFFLE (1, 1, 1, 1)));
-        ++i;
-    }
+    first.detector.setEnvelope (SimdSupport::lane (envelope, 0));
+    second.detector.setEnvelope (SimdSupport::lane (envelope, 1));
+}
 
-    alignas (16) float last[4];
-    _mm_store_ps (last, envelope);
-    first.detector.setEnvelope (last[0]);
-    second.detector.setEnvelope (last[1]);
-#endif
-
-    // Without SSE, every frame one at a time with the exact steps.
-    for (; i < numSamples; ++i)
-    {
-        const auto x0 = inputs[0][i], x1 = inputs[1][i];
-        first.detector.processSample (heard[0][i]);
-        second.detector.processSample (heard[1][i]);
-        envelopes[2 * i] = first.detector.getEnvelope();
-        envelopes[2 * i + 1] = second.detector.getEnvelope();
-        outputs[0][i] = first.gainFor (envelopes[2 * i], makeupGains[0], mixes[0], x0);
-        outputs[1][i] = second.gainFor (envelopes[2 * i + 1], makeupGains[1], mixes[1], x1);
-    }
+void Compressor::publishMeters (float envelope) noexcept
+{
+    const auto level = EnvelopeDetector::levelOf (envelope);
+    detectorLevel.store (level, std::memory_order_relaxed);
+    gainReduction.store (gainFactor (GainComputer::gainAt (level, curveInDecibels)), std::memory_order_relaxed);
 }

@@ -152,7 +152,7 @@ void ControlGrid::designBand (StereoEq& eq, int channel, int band) noexcept
     const auto frequency = (float)FrequencyAxis::positionToFrequency ((double)b.designedPosition);
     eq.setCoefficients (
         channel, band,
-        EqBandDesign::makeAudioCoefficients (b.designedType, frequency, b.designedQ, b.designedGainDb, sampleRate));
+        EqBandDesign::makeAudioCoefficients (*b.designedType, frequency, b.designedQ, b.designedGainDb, sampleRate));
 }
 
 void ControlGrid::valuesNow (bool midSide, TickValues& values) noexcept

@@ -6,6 +6,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
+#include <optional>
 
 // Values that hold for one control interval, worked out at its tick.
 struct TickValues
@@ -59,9 +60,9 @@ private:
     struct Band
     {
         Glide position, q, gainDb;
-        int type = EqBands::peak;
+        EqBands::Type type = EqBands::Type::peak;
         // What the audio design was last made from.
-        int designedType = -1;
+        std::optional<EqBands::Type> designedType;
         float designedPosition = 0.0f, designedQ = 0.0f, designedGainDb = 0.0f;
 
         bool movedSinceDesign() const noexcept;

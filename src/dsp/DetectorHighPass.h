@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/BiquadKernel.h"
+
 #include <atomic>
 #include <cstdint>
 
@@ -21,10 +23,7 @@ public:
 
     static bool isOff (float cutoffHz) noexcept { return !(cutoffHz > offHz); }
 
-    struct Coefficients
-    {
-        double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
-    };
+    using Coefficients = BiquadCoefficients<double>;
 
     // The bilinear transform of the analogue Butterworth high pass, its corner prewarped; corners at
     // or above half the sample rate are held just below it.
@@ -47,22 +46,21 @@ public:
     // Audio thread: one sample, as process does it.
     float processSample (float input) noexcept;
 
-    // Audio thread: two filters side by side, both channels in the lanes of one register; each
-    // comes out exactly as its own process gives it.
+    // Audio thread: two filters side by side, both channels in the lanes of one register, on the
+    // same step; each comes out exactly as its own process gives it.
     static void processPair (DetectorHighPass& first, const float* input0, float* output0, DetectorHighPass& second,
                              const float* input1, float* output1, int numSamples) noexcept;
 
     void reset() noexcept;
 
 private:
-    void snapDecayedState() noexcept;
     // Counts a run of filtered samples towards the next snap, and snaps when it is due.
     void countTowardsSnap (int run) noexcept;
 
     std::atomic<float> requestedHz{ offHz };
     float cutoffInUse = offHz;
     double sampleRate = 44100.0;
-    Coefficients c;
-    double v1 = 0.0, v2 = 0.0;
+    Coefficients c = Coefficients::identity();
+    BiquadState<double> state;
     int samplesToSnap = snapInterval;
 };

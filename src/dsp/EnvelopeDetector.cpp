@@ -50,20 +50,3 @@ float EnvelopeDetector::levelOf (float envelopeValue) noexcept
 {
     return envelopeValue == 0.0f ? levelFloorDb : 20.0f * std::log10 (envelopeValue);
 }
-
-float EnvelopeDetector::processSample (float input) noexcept
-{
-    const float magnitude = std::abs (input);
-    const float coefficient = magnitude > envelope ? attackCoefficient : releaseCoefficient;
-
-    envelope = coefficient * (envelope - magnitude) + magnitude;
-
-    // Denormal, negative and NaN envelopes all restart from 0; one stray NaN sample must not
-    // silence the compressor for good.
-    if (!(envelope >= denormalBound))
-        envelope = 0.0f;
-    else if (envelope > envelopeCeiling)
-        envelope = envelopeCeiling;
-
-    return levelOf (envelope);
-}

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "dsp/SimdSupport.h"
+
 // Peak envelope follower of the compressor: one-pole smoothing of |x| with separate attack and
-// release times, reporting the envelope level in dB.
+// release times. The class keeps the coefficients and the envelope; the step is written once, for
+// every sample type, and the compressor runs it on registers.
 class EnvelopeDetector
 {
 public:
@@ -18,6 +21,21 @@ public:
     // One-pole coefficient that covers 99 % of a step (ln 0.01 is about -4.605) in the given time.
     static float timeCoefficient (float sampleRate, float milliseconds) noexcept;
 
+    // The envelope after one more sample of the given magnitude: towards it with the attack
+    // coefficient when it is above the envelope, with the release coefficient otherwise.
+    // Denormal, negative and NaN envelopes all restart from 0 (one stray NaN sample must not
+    // silence the compressor for good), and the envelope stops at the ceiling.
+    template <typename T>
+    static T step (T envelope, T magnitude, T attackCoefficient, T releaseCoefficient) noexcept
+    {
+        const T coefficient = SimdSupport::select (magnitude > envelope, attackCoefficient, releaseCoefficient);
+        const T next = coefficient * (envelope - magnitude) + magnitude;
+        return SimdSupport::min (SimdSupport::select (next >= T (denormalBound), next, T (0.0f)), T (envelopeCeiling));
+    }
+
+    // The level in dB of an envelope value (levelFloorDb for silence).
+    static float levelOf (float envelopeValue) noexcept;
+
     void prepare (double newSampleRate) noexcept;
     void reset() noexcept { envelope = 0.0f; }
 
@@ -25,14 +43,7 @@ public:
     void setAttackTime (float newAttackMs) noexcept;
     void setReleaseTime (float newReleaseMs) noexcept;
 
-    // Advances the envelope by one sample and returns its level in dB (levelFloorDb for silence).
-    float processSample (float input) noexcept;
-
     void setEnvelope (float value) noexcept { envelope = value; }
-
-    // The level in dB of an envelope value, as processSample reports it.
-    static float levelOf (float envelopeValue) noexcept;
-
     float getEnvelope() const noexcept { return envelope; }
     float getAttackCoefficient() const noexcept { return attackCoefficient; }
     float getReleaseCoefficient() const noexcept { return releaseCoefficient; }

@@ -9,28 +9,29 @@ double designFrequency (float frequencyHz, double sampleRate) noexcept
     return juce::jmin ((double)frequencyHz, maximumDesignFrequencyRatio * sampleRate);
 }
 
-juce::IIRCoefficients makeCoefficients (int type, float frequencyHz, float q, float gainDb, double sampleRate) noexcept
+juce::IIRCoefficients makeCoefficients (EqBands::Type type, float frequencyHz, float q, float gainDb,
+                                        double sampleRate) noexcept
 {
     const auto gainFactor = juce::Decibels::decibelsToGain (gainDb);
     const double frequency = designFrequency (frequencyHz, sampleRate);
 
     switch (type)
     {
-        case EqBands::highPass:
+        case EqBands::Type::highPass:
             return juce::IIRCoefficients::makeHighPass (sampleRate, frequency, q);
-        case EqBands::lowShelf:
+        case EqBands::Type::lowShelf:
             return juce::IIRCoefficients::makeLowShelf (sampleRate, frequency, shelfQ (q), gainFactor);
-        case EqBands::highShelf:
+        case EqBands::Type::highShelf:
             return juce::IIRCoefficients::makeHighShelf (sampleRate, frequency, shelfQ (q), gainFactor);
-        case EqBands::lowPass:
+        case EqBands::Type::lowPass:
             return juce::IIRCoefficients::makeLowPass (sampleRate, frequency, q);
-        case EqBands::peak:
-        default:
-            return juce::IIRCoefficients::makePeakFilter (sampleRate, frequency, q, gainFactor);
+        case EqBands::Type::peak:
+            break;
     }
+    return juce::IIRCoefficients::makePeakFilter (sampleRate, frequency, q, gainFactor);
 }
 
-juce::IIRCoefficients makeAudioCoefficients (int type, float frequencyHz, float q, float gainDb,
+juce::IIRCoefficients makeAudioCoefficients (EqBands::Type type, float frequencyHz, float q, float gainDb,
                                              double sampleRate) noexcept
 {
     return makeCoefficients (type, frequencyHz, juce::jmax (q, minimumAudioQ), gainDb, sampleRate);

@@ -4,10 +4,11 @@
 
 #include <array>
 
-// The filter types of an EQ band, by the number a band's type setting holds.
 namespace EqBands
 {
-enum Type
+// The filter type of an EQ band. The numbers are those of a band's type setting (its choice
+// index), which the framework's parameters and the saved states hold.
+enum class Type
 {
     highPass = 0,
     lowShelf = 1,
@@ -15,6 +16,16 @@ enum Type
     highShelf = 3,
     lowPass = 4
 };
+
+inline constexpr int numTypes = 5;
+
+// The type a setting's number names; any number outside the list is a Peak.
+constexpr Type typeFromIndex (int index) noexcept
+{
+    return index >= 0 && index < numTypes ? static_cast<Type> (index) : Type::peak;
+}
+
+constexpr int indexOf (Type type) noexcept { return static_cast<int> (type); }
 } // namespace EqBands
 
 // Turns a band's settings into the five normalised coefficients of a second-order section.
@@ -38,13 +49,13 @@ double designFrequency (float frequencyHz, double sampleRate) noexcept;
 // The shelves read the 0.2-12 Q range as 0.2-2.5: beyond that a shelf rings more than it shapes.
 float shelfQ (float q) noexcept;
 
-// Design used by the response display: no floor on q.
-// type: 0 High Pass, 1 Low Shelf, 2 Peak, 3 High Shelf, 4 Low Pass; any other value is a Peak.
-// gainDb only affects the shelves and the peak.
-juce::IIRCoefficients makeCoefficients (int type, float frequencyHz, float q, float gainDb, double sampleRate) noexcept;
+// Design used by the response display: no floor on q. gainDb only affects the shelves and the
+// peak.
+juce::IIRCoefficients makeCoefficients (EqBands::Type type, float frequencyHz, float q, float gainDb,
+                                        double sampleRate) noexcept;
 
 // Design used by the audio filters: q is raised to minimumAudioQ before anything else.
-juce::IIRCoefficients makeAudioCoefficients (int type, float frequencyHz, float q, float gainDb,
+juce::IIRCoefficients makeAudioCoefficients (EqBands::Type type, float frequencyHz, float q, float gainDb,
                                              double sampleRate) noexcept;
 
 // b0, b1, b2, a1, a2 widened to double, the form the display keeps.

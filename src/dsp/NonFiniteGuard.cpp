@@ -10,15 +10,15 @@ bool allFinite (const float* samples, int numSamples) noexcept
 {
     // The sum of finite samples times 0 stays 0; NaN and infinity do not wash out. Four partial
     // sums, so the additions do not wait for each other.
-    using SimdSupport::Lanes;
-    constexpr auto width = (int)Lanes::size();
-    auto sums = Lanes::expand (0.0f);
-    const auto zero = Lanes::expand (0.0f);
+    using Lanes = SimdSupport::Floats4;
+    constexpr auto width = (int)Lanes::size;
+    auto sums = Lanes (0.0f);
+    const auto zero = Lanes (0.0f);
     int i = 0;
     for (; i + width <= numSamples; i += width)
-        sums += SimdSupport::load (samples + i) * zero;
+        sums = sums + SimdSupport::load<Lanes> (samples + i) * zero;
 
-    float sum = sums.sum();
+    float sum = SimdSupport::sumOfLanes (sums);
     for (; i < numSamples; ++i)
         sum += samples[i] * 0.0f;
     return sum == 0.0f;

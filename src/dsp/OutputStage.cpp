@@ -7,15 +7,15 @@ namespace
 {
 float peakOf (const float* samples, int numSamples, float peak) noexcept
 {
-    using SimdSupport::Lanes;
-    constexpr auto width = (int)Lanes::size();
-    auto peaks = Lanes::expand (peak);
+    using Lanes = SimdSupport::Floats4;
+    constexpr auto width = (int)Lanes::size;
+    auto peaks = Lanes (peak);
     int i = 0;
     for (; i + width <= numSamples; i += width)
-        peaks = Lanes::max (peaks, SimdSupport::load (samples + i));
+        peaks = SimdSupport::max (peaks, SimdSupport::load<Lanes> (samples + i));
 
-    for (size_t lane = 0; lane < Lanes::size(); ++lane)
-        peak = juce::jmax (peak, peaks.get (lane));
+    for (size_t lane = 0; lane < Lanes::size; ++lane)
+        peak = juce::jmax (peak, SimdSupport::lane (peaks, lane));
     for (; i < numSamples; ++i)
         peak = juce::jmax (peak, samples[i]);
     return peak;
@@ -133,36 +133,36 @@ int OutputStage::panAndDecodeUnbypassed (float* x0, float* x1, int n, const Tick
 {
     // Left = channel 0's share plus channel 1's; right the same with channel 1 subtracted in M-S
     // mode (M - S) and added in L-R mode. Mid and Side are tapped scaled alike in both modes.
-    using SimdSupport::Lanes;
-    constexpr auto width = (int)Lanes::size();
-    const auto half = Lanes::expand (0.5f);
-    const auto left0 = Lanes::expand (values.toLeft[0]), left1 = Lanes::expand (values.toLeft[1]);
-    const auto right0 = Lanes::expand (values.toRight[0]), right1 = Lanes::expand (values.toRight[1]);
-    auto mids = Lanes::expand (levels.mid), sides = Lanes::expand (levels.side);
-    auto lefts = Lanes::expand (levels.left), rights = Lanes::expand (levels.right);
+    using Lanes = SimdSupport::Floats4;
+    constexpr auto width = (int)Lanes::size;
+    const auto half = Lanes (0.5f);
+    const auto left0 = Lanes (values.toLeft[0]), left1 = Lanes (values.toLeft[1]);
+    const auto right0 = Lanes (values.toRight[0]), right1 = Lanes (values.toRight[1]);
+    auto mids = Lanes (levels.mid), sides = Lanes (levels.side);
+    auto lefts = Lanes (levels.left), rights = Lanes (levels.right);
 
     int i = 0;
     for (; i + width <= n; i += width)
     {
-        const auto a = SimdSupport::load (x0 + i), b = SimdSupport::load (x1 + i);
-        mids = Lanes::max (mids, midSide ? a : half * (a + b));
-        sides = Lanes::max (sides, midSide ? b : half * (a - b));
+        const auto a = SimdSupport::load<Lanes> (x0 + i), b = SimdSupport::load<Lanes> (x1 + i);
+        mids = SimdSupport::max (mids, midSide ? a : half * (a + b));
+        sides = SimdSupport::max (sides, midSide ? b : half * (a - b));
 
         const auto left = a * left0 + b * left1;
         const auto channel1Right = b * right1;
         const auto right = midSide ? a * right0 - channel1Right : a * right0 + channel1Right;
-        lefts = Lanes::max (lefts, left);
-        rights = Lanes::max (rights, right);
+        lefts = SimdSupport::max (lefts, left);
+        rights = SimdSupport::max (rights, right);
         SimdSupport::store (left, x0 + i);
         SimdSupport::store (right, x1 + i);
     }
 
-    for (size_t lane = 0; lane < Lanes::size(); ++lane)
+    for (size_t lane = 0; lane < Lanes::size; ++lane)
     {
-        levels.mid = juce::jmax (levels.mid, mids.get (lane));
-        levels.side = juce::jmax (levels.side, sides.get (lane));
-        levels.left = juce::jmax (levels.left, lefts.get (lane));
-        levels.right = juce::jmax (levels.right, rights.get (lane));
+        levels.mid = juce::jmax (levels.mid, SimdSupport::lane (mids, lane));
+        levels.side = juce::jmax (levels.side, SimdSupport::lane (sides, lane));
+        levels.left = juce::jmax (levels.left, SimdSupport::lane (lefts, lane));
+        levels.right = juce::jmax (levels.right, SimdSupport::lane (rights, lane));
     }
     return i;
 }

@@ -1,88 +1,41 @@
 #include "dsp/PolyphaseOversampler.h"
 
+#include "dsp/HalfBandKernel.h"
+
+#include <juce_dsp/juce_dsp.h>
+
 #include <cmath>
 
 namespace
 {
 using Lanes = PolyphaseOversampler::Lanes;
 
-// The framework's first-order allpass step: out = a * in + s; s = in - a * out.
-inline Lanes allpass (Lanes in, Lanes a, Lanes& state) noexcept
-{
-    const auto out = a * in + state;
-    state = in - a * out;
-    return out;
-}
-
-// A pass with its section counts known at compile time, so the coefficients and states stay in
-// registers from sample to sample instead of going through memory on every step.
 template <size_t direct, size_t delayed>
-void upKernel (const float* coefficients, Lanes* state, Lanes*, const Lanes* input, Lanes* output,
-               int numSamples) noexcept
+void up (const float* coefficients, Lanes* state, Lanes*, const Lanes* input, Lanes* output, int numSamples) noexcept
 {
-    constexpr size_t sections = direct + delayed;
-    Lanes a[sections], s[sections];
-    for (size_t n = 0; n < sections; ++n)
-    {
-        a[n] = Lanes::expand (coefficients[n]);
-        s[n] = state[n];
-    }
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        auto x = input[i];
-        for (size_t n = 0; n < direct; ++n)
-            x = allpass (x, a[n], s[n]);
-        output[2 * i] = x;
-
-        x = input[i];
-        for (size_t n = direct; n < sections; ++n)
-            x = allpass (x, a[n], s[n]);
-        output[2 * i + 1] = x;
-    }
-
-    for (size_t n = 0; n < sections; ++n)
-        state[n] = s[n];
+    HalfBand::up<direct, delayed> (coefficients, state, input, output, numSamples);
 }
 
 template <size_t direct, size_t delayed>
-void downKernel (const float* coefficients, Lanes* state, Lanes* delay, const Lanes* input, Lanes* output,
-                 int numSamples) noexcept
+void down (const float* coefficients, Lanes* state, Lanes* delay, const Lanes* input, Lanes* output,
+           int numSamples) noexcept
 {
-    constexpr size_t sections = direct + delayed;
-    Lanes a[sections], s[sections];
-    for (size_t n = 0; n < sections; ++n)
-    {
-        a[n] = Lanes::expand (coefficients[n]);
-        s[n] = state[n];
-    }
-
-    const auto half = Lanes::expand (0.5f);
-    auto previous = *delay;
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        auto x = input[2 * i];
-        for (size_t n = 0; n < direct; ++n)
-            x = allpass (x, a[n], s[n]);
-
-        auto y = input[2 * i + 1];
-        for (size_t n = direct; n < sections; ++n)
-            y = allpass (y, a[n], s[n]);
-
-        output[i] = (previous + x) * half;
-        previous = y;
-    }
-
-    *delay = previous;
-    for (size_t n = 0; n < sections; ++n)
-        state[n] = s[n];
+    HalfBand::down<direct, delayed> (coefficients, state, *delay, input, output, numSamples);
 }
 
 template <size_t direct, size_t delayed>
-PolyphaseOversampler::Kernel kernel (bool up) noexcept
+PolyphaseOversampler::Kernel kernel (bool isUp) noexcept
 {
-    return up ? &upKernel<direct, delayed> : &downKernel<direct, delayed>;
+    return isUp ? &up<direct, delayed> : &down<direct, delayed>;
+}
+
+// One channel's lane of a register.
+Lanes withLane (const Lanes& lanes, int channel, float value) noexcept
+{
+    float values[Lanes::size];
+    SimdSupport::store (lanes, values);
+    values[channel] = value;
+    return SimdSupport::load<Lanes> (values);
 }
 } // namespace
 
@@ -169,8 +122,8 @@ void PolyphaseOversampler::reset() noexcept
     for (auto& stage : stages)
         for (auto* pass : { &stage.up, &stage.down })
         {
-            std::fill (pass->state.begin(), pass->state.end(), Lanes::expand (0.0f));
-            pass->delay = Lanes::expand (0.0f);
+            std::fill (pass->state.begin(), pass->state.end(), Lanes (0.0f));
+            pass->delay = Lanes (0.0f);
         }
 }
 
@@ -180,8 +133,8 @@ void PolyphaseOversampler::resetChannel (int channel) noexcept
         for (auto* pass : { &stage.up, &stage.down })
         {
             for (auto& state : pass->state)
-                state.set ((size_t)channel, 0.0f);
-            pass->delay.set ((size_t)channel, 0.0f);
+                state = withLane (state, channel, 0.0f);
+            pass->delay = withLane (pass->delay, channel, 0.0f);
         }
 }
 
@@ -191,9 +144,9 @@ bool PolyphaseOversampler::isChannelFinite (int channel) const noexcept
         for (const auto* pass : { &stage.up, &stage.down })
         {
             for (const auto& state : pass->state)
-                if (!std::isfinite (state.get ((size_t)channel)))
+                if (!std::isfinite (SimdSupport::lane (state, (size_t)channel)))
                     return false;
-            if (!std::isfinite (pass->delay.get ((size_t)channel)))
+            if (!std::isfinite (SimdSupport::lane (pass->delay, (size_t)channel)))
                 return false;
         }
     return true;
@@ -203,12 +156,12 @@ float* PolyphaseOversampler::processSamplesUp (const float* const* channels, int
 {
     jassert (numSamples <= (int)input.size() && numChannels <= maximumChannels);
 
-    alignas (16) float frame[lanes] = {};
+    float frame[lanes] = {};
     for (int i = 0; i < numSamples; ++i)
     {
         for (int c = 0; c < numChannels; ++c)
             frame[c] = channels[c][i];
-        input[(size_t)i] = Lanes::fromRawArray (frame);
+        input[(size_t)i] = SimdSupport::load<Lanes> (frame);
     }
 
     const Lanes* stageInput = input.data();
@@ -243,10 +196,10 @@ void PolyphaseOversampler::processSamplesDown (float* const* channels, int numCh
 
     runDown (stages.front(), input.data(), numSamples);
 
-    alignas (16) float frame[lanes];
+    float frame[lanes];
     for (int i = 0; i < numSamples; ++i)
     {
-        input[(size_t)i].copyToRawArray (frame);
+        SimdSupport::store (input[(size_t)i], frame);
         for (int c = 0; c < numChannels; ++c)
             channels[c][i] = frame[c];
     }

@@ -1,23 +1,23 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
+#include "dsp/SimdSupport.h"
 
 #include <vector>
 
 // Oversampling by 2, 4, 8 or 16 with the framework's half-band polyphase IIR stages (the lower
-// quality design), for up to four channels at once: each channel is a lane of one SIMD register,
-// so four channels cost what one costs. The arithmetic of every lane is the framework's, step for
-// step; unlike the framework, it never snaps decayed states to zero at the end of a block, so the
-// output does not depend on how the signal is cut into blocks.
+// quality design), for up to four channels at once: each channel is a lane of one register of four
+// floats, so four channels cost what one costs. Every lane runs the half-band kernel, the
+// framework's arithmetic step for step; unlike the framework, it never snaps decayed states to zero
+// at the end of a block, so the output does not depend on how the signal is cut into blocks.
 //
 // The oversampled signal lies interleaved: sample j of lane k is element j * lanes + k.
 class PolyphaseOversampler
 {
 public:
-    using Lanes = juce::dsp::SIMDRegister<float>;
+    using Lanes = SimdSupport::Floats4;
     static constexpr int maximumChannels = 4;
-    static constexpr int lanes = (int)Lanes::size();
-    static_assert (lanes >= maximumChannels, "one register must hold every channel");
+    static constexpr int lanes = (int)Lanes::size;
+    static_assert (lanes == maximumChannels, "one lane per channel");
 
     // numStages 1 to 4: factors 2 to 16.
     explicit PolyphaseOversampler (int numStages);

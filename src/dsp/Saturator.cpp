@@ -1,13 +1,16 @@
 #include "dsp/Saturator.h"
 
 #include "dsp/EqBandDesign.h"
-#include "dsp/SimdSupport.h"
+#include "dsp/ShaperKernel.h"
 
 #include <cmath>
 #include <cstring>
 
 namespace
 {
+using SimdSupport::Doubles2;
+using SimdSupport::Floats4;
+
 // The emphasis pair lifts the top end into the shaper and takes it back out afterwards, so the
 // highs saturate earlier; where the shaper is linear the two shelves cancel. Below 21.43 kHz the
 // shelves are designed just below half the sample rate, as the EQ's bands are: above it their
@@ -22,9 +25,6 @@ constexpr float lowShelfGain = 0.398107f; // -8 dB
 
 constexpr int maximumFactor = 16;
 
-// The shaper's level compensation at a drive, 1 - c.
-float levelCompensation (float drive) noexcept { return 1.0f - juce::jmin (0.66f, drive / 5.0f * 0.66f); }
-
 // What an impulse response of a section amounts to: the sum of its magnitudes (how far it can
 // lift a peak) and after how many samples what is left of it sums to less than 1e-9.
 struct ResponseFigures
@@ -33,19 +33,14 @@ struct ResponseFigures
     int length = 0;
 };
 
-ResponseFigures measureResponse (const SinglePrecisionBiquad& section)
+ResponseFigures measureResponse (const juce::IIRCoefficients& design)
 {
     constexpr int span = 4096;
     std::vector<double> magnitudes ((size_t)span);
-    double v1 = 0.0, v2 = 0.0;
+    const auto coefficients = BiquadCoefficients<double>::fromDesign (design);
+    BiquadState<double> state;
     for (size_t i = 0; i < magnitudes.size(); ++i)
-    {
-        const double x = i == 0 ? 1.0 : 0.0;
-        const double y = section.c[0] * x + v1;
-        v1 = section.c[1] * x - section.c[3] * y + v2;
-        v2 = section.c[2] * x - section.c[4] * y;
-        magnitudes[i] = std::abs (y);
-    }
+        magnitudes[i] = std::abs (biquadStep (coefficients, state, i == 0 ? 1.0 : 0.0));
 
     ResponseFigures figures;
     double tail = 0.0;
@@ -60,69 +55,18 @@ ResponseFigures measureResponse (const SinglePrecisionBiquad& section)
     return figures;
 }
 
-// The fixed low shelves of two saturators in the lanes of one double register. The states are
-// updated from the old first state rather than from the output (the output's own terms folded
-// into the input's coefficients), so the loop carries a multiply and an add from sample to sample
-// instead of an add, a multiply and an add.
-class LowShelfPair
+// The shaper over a row of samples, whole registers first.
+void shapeInPlace (float* samples, int numSamples, float drive) noexcept
 {
-public:
-    using Pair = SimdSupport::Pair;
+    const auto terms = Shaper::termsFor (drive);
+    const Shaper::Terms<Floats4> lanes{ terms.drive, terms.scale };
+    constexpr auto width = (int)Floats4::size;
 
-    LowShelfPair (const DoublePrecisionBiquad& first, const DoublePrecisionBiquad& second) noexcept
-    {
-        for (int i = 0; i < 5; ++i)
-            c[i] = pairOf (first.c[i], second.c[i]);
-        k1 = c[1] - c[3] * c[0];
-        k2 = c[2] - c[4] * c[0];
-        v1 = pairOf (first.v1, second.v1);
-        v2 = pairOf (first.v2, second.v2);
-    }
-
-    Pair step (Pair in) noexcept
-    {
-        const auto out = c[0] * in + v1;
-        const auto nextV1 = (k1 * in + v2) - c[3] * v1;
-        v2 = k2 * in - c[4] * v1;
-        v1 = nextV1;
-        return out;
-    }
-
-    // The states back into the sections.
-    void storeStates (DoublePrecisionBiquad& first, DoublePrecisionBiquad& second) const noexcept
-    {
-        DoublePrecisionBiquad* const sections[2] = { &first, &second };
-        for (size_t lane = 0; lane < 2; ++lane)
-        {
-            sections[lane]->v1 = v1.get (lane);
-            sections[lane]->v2 = v2.get (lane);
-        }
-    }
-
-private:
-    static Pair pairOf (double a, double b) noexcept
-    {
-        alignas (sizeof (Pair)) double lanes[Pair::size()] = { a, b };
-        return Pair::fromRawArray (lanes);
-    }
-
-    Pair c[5], k1, k2, v1, v2;
-};
-
-// The numerator and denominator of juce::dsp::FastMathApproximations::tanh, lane by lane, for
-// arguments already limited to the shaper's range.
-struct TanhTerms
-{
-    SimdSupport::Lanes numerator, denominator;
-};
-
-TanhTerms tanhTerms (SimdSupport::Lanes u) noexcept
-{
-    using SimdSupport::Lanes;
-    const auto u2 = u * u;
-    return { u * (Lanes::expand (135135.0f) + u2 * (Lanes::expand (17325.0f) + u2 * (Lanes::expand (378.0f) + u2))),
-             Lanes::expand (135135.0f) +
-                 u2 * (Lanes::expand (62370.0f) + u2 * (Lanes::expand (3150.0f) + Lanes::expand (28.0f) * u2)) };
+    int i = 0;
+    for (; i + width <= numSamples; i += width)
+        SimdSupport::store (Shaper::shape (SimdSupport::load<Floats4> (samples + i), lanes), samples + i);
+    for (; i < numSamples; ++i)
+        samples[i] = Shaper::shape (samples[i], terms);
 }
 } // namespace
 
@@ -141,46 +85,53 @@ void Saturator::prepare (int newMaximumBlockSize, int factor, double newSampleRa
 
     const auto emphasisGain = juce::Decibels::decibelsToGain (emphasisGainDb);
     const auto emphasisHz = EqBandDesign::designFrequency (emphasisFrequency, sampleRate);
-    preEmphasis.setCoefficients (
-        juce::IIRCoefficients::makeHighShelf (sampleRate, emphasisHz, emphasisQ, emphasisGain));
-    deEmphasis.setCoefficients (
-        juce::IIRCoefficients::makeHighShelf (sampleRate, emphasisHz, emphasisQ, 1.0f / emphasisGain));
+    const auto pre = juce::IIRCoefficients::makeHighShelf (sampleRate, emphasisHz, emphasisQ, emphasisGain);
+    const auto de = juce::IIRCoefficients::makeHighShelf (sampleRate, emphasisHz, emphasisQ, 1.0f / emphasisGain);
+    preEmphasis.setCoefficients (pre);
+    deEmphasis.setCoefficients (de);
     lowShelf.setCoefficients (
         juce::IIRCoefficients::makeLowShelf (sampleRate, lowShelfFrequency, lowShelfQ, lowShelfGain));
+    measureLinearRange (pre, de);
 
+    for (auto& oversampler : oversamplers)
+        oversampler->prepare (maximumBlockSize);
+    shapedLane.assign ((size_t)juce::jmax (1, maximumBlockSize) * (size_t)maximumFactor, 0.0f);
+    pairScratch.assign (4 * (size_t)pairStretch, 0.0f);
+}
+
+void Saturator::measureLinearRange (const juce::IIRCoefficients& preDesign,
+                                    const juce::IIRCoefficients& deDesign) noexcept
+{
     // At the minimum drive the emphasis pair and the shaper between them amount to a gain, the
     // shaper's slope at zero, as long as its argument stays small. The pre-emphasis lifts a peak
     // by at most the sum of its response and the de-emphasis passes the shaper's error on scaled
     // by the sum of its own, so up to the peak found here the stand-in is within the tolerance.
     // Their memory sets how much input is kept to rebuild their states from; where it is longer
     // than can be kept, nothing stands in.
-    const auto pre = measureResponse (preEmphasis);
-    const auto de = measureResponse (deEmphasis);
+    const auto pre = measureResponse (preDesign);
+    const auto de = measureResponse (deDesign);
     const auto memory = 2 * juce::jmax (pre.length, de.length, 1);
     historyLength = juce::jmin (memory, maximumHistoryLength);
     quietRunToStandIn = standInAfterMemories * historyLength;
     quietRun = 0;
-    const auto slope = (double)minimumDrive / (double)juce::dsp::FastMathApproximations::tanh (minimumDrive) *
-                       (double)levelCompensation (minimumDrive);
+
+    const auto terms = Shaper::termsFor (minimumDrive);
+    const auto slope = (double)minimumDrive / (double)Shaper::rationalTanh (minimumDrive) *
+                       (double)Shaper::levelCompensation (minimumDrive);
     linearGain = (float)slope;
     linearPeakLimit = 0.0f;
-    if (memory <= maximumHistoryLength)
-    {
-        float argument = 0.0f;
-        for (float next = 1.0f / 64.0f; next < 64.0f; next += 1.0f / 64.0f)
-        {
-            const auto error = std::abs ((double)shapeSample (next, minimumDrive) - slope * (double)next) * de.sum;
-            if (error > (double)linearTolerance)
-                break;
-            argument = next;
-        }
-        linearPeakLimit = (float)((double)argument / pre.sum);
-    }
+    if (memory > maximumHistoryLength)
+        return;
 
-    for (auto& oversampler : oversamplers)
-        oversampler->prepare (maximumBlockSize);
-    shapedLane.assign ((size_t)juce::jmax (1, maximumBlockSize) * (size_t)maximumFactor, 0.0f);
-    pairScratch.assign (4 * (size_t)pairStretch, 0.0f);
+    float argument = 0.0f;
+    for (float next = 1.0f / 64.0f; next < 64.0f; next += 1.0f / 64.0f)
+    {
+        const auto error = std::abs ((double)Shaper::shape (next, terms) - slope * (double)next) * de.sum;
+        if (error > (double)linearTolerance)
+            break;
+        argument = next;
+    }
+    linearPeakLimit = (float)((double)argument / pre.sum);
 }
 
 void Saturator::setDrive (float newDrive) noexcept { drive = newDrive > minimumDrive ? newDrive : minimumDrive; }
@@ -217,45 +168,6 @@ float Saturator::getLatencyForFactor (int factor) const noexcept
 int Saturator::combinedLatencyInSamples (const Saturator& first, const Saturator& second, int factor) noexcept
 {
     return juce::roundToInt (first.getLatencyForFactor (factor) + second.getLatencyForFactor (factor));
-}
-
-float Saturator::shapeSample (float input, float driveAmount) noexcept
-{
-    using juce::dsp::FastMathApproximations;
-    const float compensation = levelCompensation (driveAmount);
-    const float u = juce::jlimit (-maximumShaperArgument, maximumShaperArgument, driveAmount * input);
-    return FastMathApproximations::tanh (u) / FastMathApproximations::tanh (driveAmount) * compensation;
-}
-
-void Saturator::shapeBlock (float* samples, int numSamples, float driveAmount) noexcept
-{
-    using SimdSupport::Lanes;
-    constexpr auto width = (int)Lanes::size();
-
-    // The same steps as shapeSample, in the same order, with the per-block terms hoisted: the
-    // framework's rational tanh of the limited argument, divided by its value at the drive, times
-    // the compensation. Whole registers first, the rest one at a time.
-    const float normaliser = juce::dsp::FastMathApproximations::tanh (driveAmount);
-    const float compensation = levelCompensation (driveAmount);
-    const auto d = Lanes::expand (driveAmount);
-    const auto lowest = Lanes::expand (-maximumShaperArgument), highest = Lanes::expand (maximumShaperArgument);
-
-    int i = 0;
-    for (; i + width <= numSamples; i += width)
-    {
-        // min (highest, max (lowest, u)) keeps a NaN a NaN, as the scalar limit does.
-        const auto terms = tanhTerms (Lanes::min (highest, Lanes::max (lowest, d * SimdSupport::load (samples + i))));
-        const auto shaped =
-            SimdSupport::divide (SimdSupport::divide (terms.numerator, terms.denominator), Lanes::expand (normaliser)) *
-            compensation;
-        SimdSupport::store (shaped, samples + i);
-    }
-
-    for (; i < numSamples; ++i)
-    {
-        const float u = juce::jlimit (-maximumShaperArgument, maximumShaperArgument, driveAmount * samples[i]);
-        samples[i] = juce::dsp::FastMathApproximations::tanh (u) / normaliser * compensation;
-    }
 }
 
 void Saturator::reset() noexcept { resetKeepingRidingChannels (maximumChannels); }
@@ -305,7 +217,7 @@ void Saturator::process (juce::AudioBuffer<float>& buffer, int channel) noexcept
     switchToRequestedFactor();
 
     if (currentFactor == 1 || maximumBlockSize <= 0)
-        shapeBlock (samples, numSamples, drive);
+        shapeInPlace (samples, numSamples, drive);
     else
         processOversampled (buffer, channel);
 
@@ -394,163 +306,240 @@ int Saturator::untilQuietFor (const float* channel0, const float* channel1, int 
     return length;
 }
 
-void Saturator::processPairWholeWay (Saturator& first, float* channel0, Saturator& second, float* channel1,
-                                     int numSamples) noexcept
+namespace
 {
-    using SimdSupport::Lanes;
-    if (numSamples <= 0)
-        return;
+// Four frames of two channels: frame j's samples in lanes 0 and 1 of frames[j], and lanes 2 and 3
+// from the two interleaved values at 2 j.
+void gatherFrames (const float* a, const float* b, const float* interleaved, Floats4 (&frames)[4]) noexcept
+{
+    Floats4 early, late;
+    SimdSupport::toFrames (SimdSupport::load<Floats4> (a), SimdSupport::load<Floats4> (b), early, late);
+    const auto first = SimdSupport::load<Floats4> (interleaved), second = SimdSupport::load<Floats4> (interleaved + 4);
+    frames[0] = SimdSupport::lowHalves (early, first);
+    frames[1] = SimdSupport::highHalves (early, first);
+    frames[2] = SimdSupport::lowHalves (late, second);
+    frames[3] = SimdSupport::highHalves (late, second);
+}
 
-    // Lanes [first, second, first, second] of four values.
-    const auto lanesOf = [] (float a, float b, float c, float d)
+// Lanes 0 and 1 of four frames back into two channels.
+void scatterFrames (const Floats4 (&frames)[4], float* a, float* b) noexcept
+{
+    Floats4 channel0, channel1;
+    SimdSupport::fromFrames (SimdSupport::lowHalves (frames[0], frames[1]),
+                             SimdSupport::lowHalves (frames[2], frames[3]), channel0, channel1);
+    SimdSupport::store (channel0, a);
+    SimdSupport::store (channel1, b);
+}
+
+// Lanes 0 and 1 of four frames next to each other.
+void storeInterleaved (const Floats4 (&frames)[4], float* destination) noexcept
+{
+    SimdSupport::store (SimdSupport::lowHalves (frames[0], frames[1]), destination);
+    SimdSupport::store (SimdSupport::lowHalves (frames[2], frames[3]), destination + 4);
+}
+
+const auto lowerLanes = Floats4{ 1.0f, 1.0f, 0.0f, 0.0f } > Floats4 (0.0f);
+const auto upperLanes = Floats4{ 0.0f, 0.0f, 1.0f, 1.0f } > Floats4 (0.0f);
+} // namespace
+
+// The fixed low shelves of two saturators, one in each lane of a double register.
+class Saturator::LowShelves
+{
+public:
+    LowShelves (const Saturator& first, const Saturator& second) noexcept :
+        coefficients (inLanes<Doubles2> ({ first.lowShelf.coefficients, second.lowShelf.coefficients })),
+        state (inLanes<Doubles2> ({ first.lowShelf.state, second.lowShelf.state }))
     {
-        alignas (sizeof (Lanes)) float lanes[Lanes::size()] = { a, b, c, d };
-        return Lanes::fromRawArray (lanes);
-    };
+    }
 
-    // The two emphasis filters share a register: lanes 0 and 1 pre-emphasise a stretch of both
-    // channels while lanes 2 and 3 de-emphasise the stretch before it, shaped in between. Their
-    // loops then cost one filter's, and with the low shelf's they all overlap.
-    auto& p1 = first.preEmphasis;
-    auto& p2 = second.preEmphasis;
-    auto& d1 = first.deEmphasis;
-    auto& d2 = second.deEmphasis;
-    Lanes emphasis[5];
-    for (int i = 0; i < 5; ++i)
-        emphasis[i] = lanesOf (p1.c[i], p2.c[i], d1.c[i], d2.c[i]);
-
-    auto v1 = lanesOf (p1.v1, p2.v1, d1.v1, d2.v1);
-    auto v2 = lanesOf (p1.v2, p2.v2, d1.v2, d2.v2);
-    LowShelfPair shelves (first.lowShelf, second.lowShelf);
-
-    // The shaper's terms per lane, as shapeBlock works them out; (P (u) / P (d)) (1 - c) as P's
-    // numerator times (1 - c) / P (d), over its denominator: one division instead of two.
-    const auto drives = lanesOf (first.drive, second.drive, first.drive, second.drive);
-    const auto normaliser1 = juce::dsp::FastMathApproximations::tanh (first.drive);
-    const auto normaliser2 = juce::dsp::FastMathApproximations::tanh (second.drive);
-    const auto compensation1 = levelCompensation (first.drive);
-    const auto compensation2 = levelCompensation (second.drive);
-    const auto scales = SimdSupport::divide (lanesOf (compensation1, compensation2, compensation1, compensation2),
-                                             lanesOf (normaliser1, normaliser2, normaliser1, normaliser2));
-    const auto lowest = Lanes::expand (-maximumShaperArgument), highest = Lanes::expand (maximumShaperArgument);
-
-    constexpr int stretch = pairStretch;
-    auto* emphasised = first.pairScratch.data();           // this stretch, pre-emphasised
-    auto* shaped = first.pairScratch.data() + 2 * stretch; // the stretch before, shaped
-
-    // One stretch of the shared register: pre-emphasis of the samples from `at` in lanes 0 and 1,
-    // de-emphasis and low shelf of the shaped samples from `from`, ending up at `back`, in lanes 2
-    // and 3. Idle pre-emphasis lanes read from `back`, which is inside the block.
-    //
-    // The emphasis filters' states are updated from the old first state, as the low shelves' are.
-    const auto run = [&] (int at, int back, const float* from, int length, bool pre, bool deEmphasise)
+    // Lanes 0 and 1 in, lanes 0 and 1 out.
+    Floats4 step (const Floats4& x) noexcept
     {
-        const auto k1 = emphasis[1] - emphasis[3] * emphasis[0];
-        const auto k2 = emphasis[2] - emphasis[4] * emphasis[0];
+        return SimdSupport::narrow (biquadStep (coefficients, state, SimdSupport::widenLow (x)));
+    }
 
-        for (int k = 0; k < length; ++k)
+    void keep (Saturator& first, Saturator& second) const noexcept
+    {
+        first.lowShelf.state = laneOf (state, 0);
+        second.lowShelf.state = laneOf (state, 1);
+    }
+
+private:
+    BiquadCoefficients<Doubles2> coefficients;
+    BiquadState<Doubles2> state;
+};
+
+// Two saturators' emphasis filters share a register: lanes 0 and 1 pre-emphasise a stretch of
+// both channels while lanes 2 and 3 de-emphasise the stretch before it, shaped in between. Their
+// loops then cost one filter's, and with the low shelves' they all overlap.
+class Saturator::Pipeline
+{
+public:
+    static_assert (Floats4::size == 4, "pre-emphasis of both channels, then de-emphasis of both");
+
+    Pipeline (Saturator& a, float* c0, Saturator& b, float* c1) noexcept :
+        first (a), second (b), channel0 (c0), channel1 (c1), emphasised (a.pairScratch.data()),
+        shaped (emphasised + 2 * pairStretch), shelves (a, b)
+    {
+        emphasis = inLanes<Floats4> ({ a.preEmphasis.coefficients, b.preEmphasis.coefficients,
+                                       a.deEmphasis.coefficients, b.deEmphasis.coefficients });
+        state = inLanes<Floats4> ({ a.preEmphasis.state, b.preEmphasis.state, a.deEmphasis.state, b.deEmphasis.state });
+        const auto termsA = Shaper::termsFor (a.drive), termsB = Shaper::termsFor (b.drive);
+        shaper = { Floats4{ termsA.drive, termsB.drive, termsA.drive, termsB.drive },
+                   Floats4{ termsA.scale, termsB.scale, termsA.scale, termsB.scale } };
+    }
+
+    void keepStates() noexcept
+    {
+        first.preEmphasis.state = laneOf (state, 0);
+        second.preEmphasis.state = laneOf (state, 1);
+        first.deEmphasis.state = laneOf (state, 2);
+        second.deEmphasis.state = laneOf (state, 3);
+        shelves.keep (first, second);
+    }
+
+    void clearShaped() noexcept { std::fill (shaped, shaped + 2 * pairStretch, 0.0f); }
+
+    // Pre-emphasis of the samples from `at` (when pre) in lanes 0 and 1, de-emphasis and low shelf
+    // of the shaped samples from `from`, ending up at `back` (when de), in lanes 2 and 3. Idle
+    // pre-emphasis lanes read from `back`, which is inside the block.
+    void stretch (int at, int back, const float* from, int length, bool pre, bool de) noexcept
+    {
+        int k = 0;
+        for (; k + 4 <= length; k += 4)
         {
-            const auto x = SimdSupport::loadPairAndInterleaved (channel0, channel1, at + k, from + 2 * k);
-            const auto y = emphasis[0] * x + v1;
-            const auto nextV1 = (k1 * x + v2) - emphasis[3] * v1;
-            v2 = k2 * x - emphasis[4] * v1;
-            v1 = nextV1;
-
+            Floats4 x[4];
+            gatherFrames (channel0 + at + k, channel1 + at + k, from + 2 * k, x);
+            for (auto& frame : x)
+                frame = biquadStep (emphasis, state, frame);
             if (pre)
-                SimdSupport::storeInterleaved (y, emphasised + 2 * k);
-
-            if (deEmphasise)
+                storeInterleaved (x, emphasised + 2 * k);
+            if (de)
             {
-                const auto shelved = shelves.step (SimdSupport::widenUpper (y));
-                SimdSupport::storePair (SimdSupport::narrow (shelved), channel0, channel1, back + k);
+                for (auto& frame : x)
+                    frame = shelves.step (SimdSupport::highHalves (frame, frame));
+                scatterFrames (x, channel0 + back + k, channel1 + back + k);
             }
         }
-    };
+        for (; k < length; ++k)
+            stretchFrame (at + k, back + k, from + 2 * k, emphasised + 2 * k, pre, de);
+    }
 
-    // Shapes the pre-emphasised stretch into `shaped`, two samples of both channels per register.
-    const auto shape = [&] (int length)
+    // Shapes the pre-emphasised stretch, two frames of both channels per register.
+    void shape (int length) noexcept
     {
-        for (int k = 0; k < 2 * length; k += (int)Lanes::size())
-        {
-            const auto terms =
-                tanhTerms (Lanes::min (highest, Lanes::max (lowest, drives * SimdSupport::load (emphasised + k))));
-            SimdSupport::store (SimdSupport::divide (terms.numerator * scales, terms.denominator), shaped + k);
-        }
-    };
+        for (int k = 0; k < 2 * length; k += (int)Floats4::size)
+            SimdSupport::store (Shaper::shape (SimdSupport::load<Floats4> (emphasised + k), shaper), shaped + k);
+    }
 
     // The lanes of a filter with nothing to do stand still: an identity at rest passes its input
     // and keeps a zero state, and its own state is put back afterwards.
-    const auto idle = [&] (size_t fromLane, const auto& body)
+    template <typename Body>
+    void whileIdle (const SimdSupport::Mask<Floats4>& idle, Body&& body) noexcept
     {
-        Lanes saved[7] = { emphasis[0], emphasis[1], emphasis[2], emphasis[3], emphasis[4], v1, v2 };
-        const float identity[5] = { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f };
-        for (size_t lane = fromLane; lane < fromLane + 2; ++lane)
-        {
-            for (int i = 0; i < 5; ++i)
-                emphasis[i].set (lane, identity[i]);
-            v1.set (lane, 0.0f);
-            v2.set (lane, 0.0f);
-        }
+        const auto coefficients = emphasis;
+        const auto kept = state;
+        emphasis = selectLanes (idle, BiquadCoefficients<Floats4>::identity(), emphasis);
+        state = selectLanes (idle, BiquadState<Floats4>{}, state);
         body();
-        for (int i = 0; i < 5; ++i)
-            emphasis[i] = saved[i];
-        for (size_t lane = fromLane; lane < fromLane + 2; ++lane)
+        emphasis = coefficients;
+        state = selectLanes (idle, kept, state);
+    }
+
+    Saturator& first;
+    Saturator& second;
+    float* const channel0;
+    float* const channel1;
+    float* const emphasised; // this stretch, pre-emphasised
+    float* const shaped;     // the stretch before, shaped
+
+private:
+    void stretchFrame (int at, int back, const float* from, float* to, bool pre, bool de) noexcept
+    {
+        const auto x = biquadStep (emphasis, state, Floats4{ channel0[at], channel1[at], from[0], from[1] });
+        if (pre)
         {
-            v1.set (lane, saved[5].get (lane));
-            v2.set (lane, saved[6].get (lane));
+            to[0] = SimdSupport::lane (x, 0);
+            to[1] = SimdSupport::lane (x, 1);
         }
-    };
+        if (de)
+        {
+            const auto y = shelves.step (SimdSupport::highHalves (x, x));
+            channel0[back] = SimdSupport::lane (y, 0);
+            channel1[back] = SimdSupport::lane (y, 1);
+        }
+    }
+
+    BiquadCoefficients<Floats4> emphasis;
+    BiquadState<Floats4> state;
+    Shaper::Terms<Floats4> shaper;
+    LowShelves shelves;
+};
+
+void Saturator::processPairWholeWay (Saturator& first, float* channel0, Saturator& second, float* channel1,
+                                     int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
 
     // The first stretch is only pre-emphasised; every later one is pre-emphasised while the one
     // before is de-emphasised; the last one is only de-emphasised.
-    std::fill (shaped, shaped + 2 * stretch, 0.0f);
+    Pipeline pipeline (first, channel0, second, channel1);
+    constexpr int stretch = pairStretch;
+    pipeline.clearShaped();
     int previous = 0, previousLength = juce::jmin (stretch, numSamples);
-    idle (2, [&] { run (0, 0, shaped, previousLength, true, false); });
-    shape (previousLength);
+    pipeline.whileIdle (upperLanes, [&] { pipeline.stretch (0, 0, pipeline.shaped, previousLength, true, false); });
+    pipeline.shape (previousLength);
 
     for (int at = previousLength; at < numSamples; at += stretch)
     {
         // Only the last stretch can be shorter than the one before it; the rest of that one is
         // de-emphasised on its own.
         const auto length = juce::jmin (stretch, numSamples - at);
-        run (at, previous, shaped, length, true, true);
+        pipeline.stretch (at, previous, pipeline.shaped, length, true, true);
         if (length < previousLength)
-            idle (0,
-                  [&] {
-                      run (previous + length, previous + length, shaped + 2 * length, previousLength - length, false,
-                           true);
-                  });
-        shape (length);
+            pipeline.whileIdle (lowerLanes,
+                                [&]
+                                {
+                                    pipeline.stretch (previous + length, previous + length,
+                                                      pipeline.shaped + 2 * length, previousLength - length, false,
+                                                      true);
+                                });
+        pipeline.shape (length);
         previous = at;
         previousLength = length;
     }
 
-    idle (0, [&] { run (previous, previous, shaped, previousLength, false, true); });
-
-    Saturator* const saturators[2] = { &first, &second };
-    for (size_t lane = 0; lane < 2; ++lane)
-    {
-        auto& s = *saturators[lane];
-        s.preEmphasis.v1 = v1.get (lane);
-        s.preEmphasis.v2 = v2.get (lane);
-        s.deEmphasis.v1 = v1.get (lane + 2);
-        s.deEmphasis.v2 = v2.get (lane + 2);
-    }
-    shelves.storeStates (first.lowShelf, second.lowShelf);
+    pipeline.whileIdle (lowerLanes,
+                        [&] { pipeline.stretch (previous, previous, pipeline.shaped, previousLength, false, true); });
+    pipeline.keepStates();
 }
 
 void Saturator::applyLinearStandIn (Saturator& first, float* channel0, Saturator& second, float* channel1,
                                     int numSamples) noexcept
 {
     // The gain for the emphasis pair and shaper, then the low shelf, both channels in one register.
-    const auto gain = SimdSupport::Lanes::expand (first.linearGain);
-    LowShelfPair shelves (first.lowShelf, second.lowShelf);
-    for (int k = 0; k < numSamples; ++k)
+    const Floats4 gain (first.linearGain);
+    LowShelves shelves (first, second);
+    int k = 0;
+    for (; k + 4 <= numSamples; k += 4)
     {
-        const auto out = shelves.step (SimdSupport::widen (SimdSupport::loadPair (channel0, channel1, k) * gain));
-        SimdSupport::storePair (SimdSupport::narrow (out), channel0, channel1, k);
+        Floats4 early, late;
+        SimdSupport::toFrames (SimdSupport::load<Floats4> (channel0 + k), SimdSupport::load<Floats4> (channel1 + k),
+                               early, late);
+        Floats4 frames[4] = { early, SimdSupport::highHalves (early, early), late,
+                              SimdSupport::highHalves (late, late) };
+        for (auto& frame : frames)
+            frame = shelves.step (frame * gain);
+        scatterFrames (frames, channel0 + k, channel1 + k);
     }
-    shelves.storeStates (first.lowShelf, second.lowShelf);
+    for (; k < numSamples; ++k)
+    {
+        const auto y = shelves.step (Floats4{ channel0[k], channel1[k], 0.0f, 0.0f } * gain);
+        channel0[k] = SimdSupport::lane (y, 0);
+        channel1[k] = SimdSupport::lane (y, 1);
+    }
+    shelves.keep (first, second);
 }
 
 void Saturator::noteInput (const float* samples, int numSamples) noexcept
@@ -574,17 +563,15 @@ struct LoudnessTest
     const float* channel1;
     float limit;
 
-    static constexpr int width = (int)SimdSupport::Lanes::size();
+    static constexpr int width = (int)Floats4::size;
 
     bool sample (int i) const noexcept { return std::abs (channel0[i]) > limit || std::abs (channel1[i]) > limit; }
 
     bool registerFrom (int i) const noexcept
     {
-        using SimdSupport::Lanes;
-        const auto bound = Lanes::expand (limit);
-        return SimdSupport::anySet (
-            Lanes::greaterThan (SimdSupport::absolute (SimdSupport::load (channel0 + i)), bound) |
-            Lanes::greaterThan (SimdSupport::absolute (SimdSupport::load (channel1 + i)), bound));
+        const Floats4 bound (limit);
+        return SimdSupport::any ((SimdSupport::abs (SimdSupport::load<Floats4> (channel0 + i)) > bound) ||
+                                 (SimdSupport::abs (SimdSupport::load<Floats4> (channel1 + i)) > bound));
     }
 };
 } // namespace
@@ -633,7 +620,7 @@ void Saturator::restoreEmphasisState() noexcept
     preEmphasis.reset();
     deEmphasis.reset();
     preEmphasis.processSamples (historyScratch.data(), historyLength);
-    shapeBlock (historyScratch.data(), historyLength, minimumDrive);
+    shapeInPlace (historyScratch.data(), historyLength, minimumDrive);
     deEmphasis.processSamples (historyScratch.data(), historyLength);
     emphasisStale = false;
 }
@@ -661,7 +648,7 @@ void Saturator::processOversampled (juce::AudioBuffer<float>& buffer, int channe
         auto* lane = shapedLane.data();
         for (int j = 0; j < numUpsampled; ++j)
             lane[j] = upsampled[j * stride + channel];
-        shapeBlock (lane, numUpsampled, drive);
+        shapeInPlace (lane, numUpsampled, drive);
         for (int j = 0; j < numUpsampled; ++j)
             upsampled[j * stride + channel] = lane[j];
 

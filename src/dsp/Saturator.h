@@ -25,12 +25,6 @@ class Saturator
 public:
     static constexpr float minimumDrive = 0.001f;
 
-    // The rational tanh works with the seventh power of its argument, which overflows single
-    // precision beyond about 3e5 and would leave the stage's filters NaN for good. Arguments are
-    // limited to 1e5, where the curve has long settled into its slow linear growth: only samples
-    // some 100 dB above full scale at the highest drive ever reach the limit.
-    static constexpr float maximumShaperArgument = 1.0e5f;
-
     // The two processing channels and the dry copy of each.
     static constexpr int maximumChannels = PolyphaseOversampler::maximumChannels;
 
@@ -87,11 +81,6 @@ public:
     // What the processor reports for two saturators in series: the sum, rounded once.
     static int combinedLatencyInSamples (const Saturator& first, const Saturator& second, int factor) noexcept;
 
-    // The shaper, P (drive * x) / P (drive) * (1 - c) with P the framework's rational tanh and c
-    // the level compensation. shapeBlock gives exactly the same values as shapeSample.
-    static float shapeSample (float input, float drive) noexcept;
-    static void shapeBlock (float* samples, int numSamples, float drive) noexcept;
-
     static constexpr int numOversamplers = 4;
 
     // How far the drive stage at its minimum drive may be from linear where processPairAtBaseRate
@@ -103,6 +92,10 @@ public:
     float getLinearPeakLimit() const noexcept { return linearPeakLimit; }
 
 private:
+    // The emphasis filters, shapers and low shelves of two saturators in the lanes of registers.
+    class LowShelves;
+    class Pipeline;
+
     static int slotForFactor (int factor) noexcept;
     void processOversampled (juce::AudioBuffer<float>& buffer, int channel) noexcept;
 
@@ -118,6 +111,7 @@ private:
     // or numSamples if it does not get there.
     static int untilQuietFor (const float* channel0, const float* channel1, int numSamples, float limit, int needed,
                               int& run) noexcept;
+    void measureLinearRange (const juce::IIRCoefficients& pre, const juce::IIRCoefficients& de) noexcept;
     void noteInput (const float* samples, int numSamples) noexcept;
     void restoreEmphasisState() noexcept;
 

@@ -12,10 +12,10 @@ SettingsMailbox::SettingsMailbox() noexcept
     }
 }
 
-void SettingsMailbox::setEqBandType (int channel, int band, int type) noexcept
+void SettingsMailbox::setEqBandType (int channel, int band, EqBands::Type type) noexcept
 {
     // Not a glide, but taken up at a control tick with the others.
-    bands[(size_t)channel][(size_t)band].type.store (type, std::memory_order_relaxed);
+    bands[(size_t)channel][(size_t)band].type.store (EqBands::indexOf (type), std::memory_order_relaxed);
     version.fetch_add (1, std::memory_order_release);
 }
 
@@ -42,7 +42,7 @@ std::pair<float, float> SettingsMailbox::soloGainTargets (bool channel0Soloed, b
 Compressor::Settings SettingsMailbox::compressorDynamics (int channel) const noexcept
 {
     const auto& d = dynamics[(size_t)channel];
-    return { get (d[0]), get (d[1]), get (d[2]), get (d[3]), get (d[4]), 1.0f, 1.0f };
+    return { get (d[0]), get (d[1]), get (d[2]), get (d[3]), get (d[4]) };
 }
 
 StripSettings SettingsMailbox::read() const noexcept

@@ -17,7 +17,7 @@ struct StripSettings
     std::array<float, 2> inputGainDb{}, makeupGainDb{}, mixPercent{}, outputGainDb{}, midSidePanPercent{},
         driveAmount{};
     float leftInputPanPercent = -100.0f, rightInputPanPercent = 100.0f;
-    std::array<std::array<int, bandsPerChannel>, 2> bandType{};
+    std::array<std::array<EqBands::Type, bandsPerChannel>, 2> bandType{};
     std::array<std::array<float, bandsPerChannel>, 2> bandFrequencyHz{}, bandQ{}, bandGainDb{};
     std::array<std::array<bool, bandsPerChannel>, 2> bandBypassed{};
     std::array<Compressor::Settings, 2> compressorDynamics{}; // makeup and mix as set apart
@@ -43,7 +43,7 @@ public:
     void setMidSideMode (bool midSide) noexcept { midSideMode.store (midSide, std::memory_order_relaxed); }
 
     void setInputGainDb (int channel, float decibels) noexcept { glide (inputGain[(size_t)channel], decibels); }
-    void setEqBandType (int channel, int band, int type) noexcept;
+    void setEqBandType (int channel, int band, EqBands::Type type) noexcept;
     // The frequency as a position on the logarithmic axis, on which it glides as the ear hears it.
     void setEqBandPosition (int channel, int band, float position) noexcept
     {
@@ -108,9 +108,9 @@ public:
     float rightInputPanPercent() const noexcept { return get (rightInputPan); }
     float driveAmount (int channel) const noexcept { return get (drive[(size_t)channel]); }
 
-    int bandType (int channel, int band) const noexcept
+    EqBands::Type bandType (int channel, int band) const noexcept
     {
-        return bands[(size_t)channel][(size_t)band].type.load (std::memory_order_relaxed);
+        return EqBands::typeFromIndex (bands[(size_t)channel][(size_t)band].type.load (std::memory_order_relaxed));
     }
     float bandPosition (int channel, int band) const noexcept
     {
@@ -141,7 +141,7 @@ private:
     struct Band
     {
         Value position{ 0.5f }, q{ 0.8f }, gainDb{ 0.0f };
-        std::atomic<int> type{ EqBands::peak };
+        std::atomic<int> type{ EqBands::indexOf (EqBands::Type::peak) };
         std::atomic<bool> bypassed{ false };
     };
 

@@ -1,244 +1,496 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
+// The one place that knows what a SIMD register is. The signal path works on the types and the
+// functions declared here, so one kernel runs on a plain float or double and on a register of
+// lanes, and no instruction set is named anywhere else.
+//
+// The lane count is part of each type: Floats4 has four lanes whatever the compiler was told
+// (-mavx2, -march=native, a distribution's x86-64-v3 flags), so code that lays channels and frames
+// side by side in a register holds in every build. The registers are xsimd's, tied to its 128-bit
+// instruction sets (SSE2 on x86, NEON on ARM). Where the build defines MOXDUOVEX_SIMD as 0, or
+// the instruction set has no register of that type, they are plain arrays worked a lane at a
+// time, with the same arithmetic in the same order: every build gives the same samples (the build
+// forbids fused multiply-adds, which would round once where the code rounds twice).
+
+#ifndef MOXDUOVEX_SIMD
+#define MOXDUOVEX_SIMD 1
+#endif
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <initializer_list>
+#include <type_traits>
+#include <utility>
 
-#if JUCE_USE_SIMD && (defined(__SSE2__) || defined(_M_X64)) && !defined(__AVX__)
-#include <immintrin.h>
-#define MOXDUOVEX_SSE_REGISTERS 1
-#else
-#define MOXDUOVEX_SSE_REGISTERS 0
+#if MOXDUOVEX_SIMD
+#include <xsimd/xsimd.hpp>
 #endif
 
-// What the framework's SIMD register leaves out: division, and loads and stores at addresses that
-// are not aligned to the register. Native instructions where the register is SSE's, otherwise
-// lane by lane; either way each lane gets the IEEE result.
 namespace SimdSupport
 {
-using Lanes = juce::dsp::SIMDRegister<float>;
-
-inline Lanes divide (Lanes numerator, Lanes denominator) noexcept
+// A comparison's result in a register of N lanes worked one lane at a time.
+template <typename T, size_t N>
+struct ScalarMask
 {
-#if MOXDUOVEX_SSE_REGISTERS
-    return Lanes::fromNative (_mm_div_ps (numerator.value, denominator.value));
+    bool lanes[N];
+
+    friend ScalarMask operator|| (const ScalarMask& a, const ScalarMask& b) noexcept
+    {
+        ScalarMask r;
+        for (size_t i = 0; i < N; ++i)
+            r.lanes[i] = a.lanes[i] || b.lanes[i];
+        return r;
+    }
+};
+
+// N lanes of T in a plain array, with the operations a register has.
+template <typename T, size_t N>
+class ScalarBatch
+{
+public:
+    using value_type = T;
+    static constexpr size_t size = N;
+
+    ScalarBatch() = default;
+    ScalarBatch (T value) noexcept
+    {
+        for (auto& lane : lanes)
+            lane = value;
+    }
+    ScalarBatch (std::initializer_list<T> values) noexcept
+    {
+        size_t i = 0;
+        for (auto value : values)
+            lanes[i++] = value;
+    }
+    // 1 where the mask is set, 0 elsewhere.
+    explicit ScalarBatch (const ScalarMask<T, N>& mask) noexcept
+    {
+        for (size_t i = 0; i < N; ++i)
+            lanes[i] = mask.lanes[i] ? T (1) : T (0);
+    }
+
+    static ScalarBatch load_unaligned (const T* source) noexcept
+    {
+        ScalarBatch b;
+        std::memcpy (b.lanes, source, sizeof (b.lanes));
+        return b;
+    }
+    void store_unaligned (T* destination) const noexcept { std::memcpy (destination, lanes, sizeof (lanes)); }
+    T get (size_t lane) const noexcept { return lanes[lane]; }
+
+    template <typename Op>
+    static ScalarBatch map (const ScalarBatch& a, const ScalarBatch& b, Op op) noexcept
+    {
+        ScalarBatch r;
+        for (size_t i = 0; i < N; ++i)
+            r.lanes[i] = op (a.lanes[i], b.lanes[i]);
+        return r;
+    }
+    template <typename Op>
+    static ScalarMask<T, N> compare (const ScalarBatch& a, const ScalarBatch& b, Op op) noexcept
+    {
+        ScalarMask<T, N> r;
+        for (size_t i = 0; i < N; ++i)
+            r.lanes[i] = op (a.lanes[i], b.lanes[i]);
+        return r;
+    }
+
+    // clang-format off
+    friend ScalarBatch operator+ (const ScalarBatch& a, const ScalarBatch& b) noexcept { return map (a, b, [] (T x, T y) { return T (x + y); }); }
+    friend ScalarBatch operator- (const ScalarBatch& a, const ScalarBatch& b) noexcept { return map (a, b, [] (T x, T y) { return T (x - y); }); }
+    friend ScalarBatch operator* (const ScalarBatch& a, const ScalarBatch& b) noexcept { return map (a, b, [] (T x, T y) { return T (x * y); }); }
+    friend ScalarBatch operator/ (const ScalarBatch& a, const ScalarBatch& b) noexcept { return map (a, b, [] (T x, T y) { return T (x / y); }); }
+    friend ScalarBatch operator- (const ScalarBatch& a) noexcept { return map (a, a, [] (T x, T) { return T (-x); }); }
+    friend ScalarMask<T, N> operator< (const ScalarBatch& a, const ScalarBatch& b) noexcept { return compare (a, b, [] (T x, T y) { return x < y; }); }
+    friend ScalarMask<T, N> operator> (const ScalarBatch& a, const ScalarBatch& b) noexcept { return compare (a, b, [] (T x, T y) { return x > y; }); }
+    friend ScalarMask<T, N> operator>= (const ScalarBatch& a, const ScalarBatch& b) noexcept { return compare (a, b, [] (T x, T y) { return x >= y; }); }
+    // clang-format on
+
+    // Bitwise operations and shifts of integer lanes, as the instruction sets do them.
+    friend ScalarBatch operator& (const ScalarBatch& a, const ScalarBatch& b) noexcept
+    {
+        return map (a, b, [] (T x, T y) { return T (x & y); });
+    }
+    friend ScalarBatch operator| (const ScalarBatch& a, const ScalarBatch& b) noexcept
+    {
+        return map (a, b, [] (T x, T y) { return T (x | y); });
+    }
+    friend ScalarBatch operator>> (const ScalarBatch& a, int bits) noexcept
+    {
+        return map (a, a, [bits] (T x, T) { return T (x >> bits); });
+    }
+    friend ScalarBatch operator<< (const ScalarBatch& a, int bits) noexcept
+    {
+        return map (a, a, [bits] (T x, T) { return T ((std::make_unsigned_t<T>)x << bits); });
+    }
+
+    T lanes[N];
+};
+
+namespace detail
+{
+    template <typename T, size_t N>
+    struct Register
+    {
+        using type = ScalarBatch<T, N>;
+    };
+
+#if MOXDUOVEX_SIMD && (XSIMD_WITH_SSE2 || XSIMD_WITH_NEON64 || XSIMD_WITH_NEON)
+#define MOXDUOVEX_SIMD_REGISTERS 1
+#if XSIMD_WITH_SSE2
+    using Arch = xsimd::sse2;
+#elif XSIMD_WITH_NEON64
+    using Arch = xsimd::neon64;
 #else
-    Lanes quotient;
-    for (size_t lane = 0; lane < Lanes::size(); ++lane)
-        quotient.set (lane, numerator.get (lane) / denominator.get (lane));
-    return quotient;
+    using Arch = xsimd::neon;
 #endif
-}
 
-inline Lanes load (const float* source) noexcept
-{
-#if MOXDUOVEX_SSE_REGISTERS
-    return Lanes::fromNative (_mm_loadu_ps (source));
-#else
-    alignas (sizeof (Lanes)) float aligned[Lanes::size()];
-    std::memcpy (aligned, source, sizeof (aligned));
-    return Lanes::fromRawArray (aligned);
+    template <>
+    struct Register<float, 4>
+    {
+        using type = xsimd::batch<float, Arch>;
+    };
+    template <>
+    struct Register<std::int32_t, 4>
+    {
+        using type = xsimd::batch<std::int32_t, Arch>;
+    };
+#if XSIMD_WITH_SSE2 || XSIMD_WITH_NEON64
+    template <>
+    struct Register<double, 2>
+    {
+        using type = xsimd::batch<double, Arch>;
+    };
 #endif
-}
-
-inline void store (Lanes value, float* destination) noexcept
-{
-#if MOXDUOVEX_SSE_REGISTERS
-    _mm_storeu_ps (destination, value.value);
 #else
-    alignas (sizeof (Lanes)) float aligned[Lanes::size()];
-    value.copyToRawArray (aligned);
-    std::memcpy (destination, aligned, sizeof (aligned));
+#define MOXDUOVEX_SIMD_REGISTERS 0
 #endif
-}
+} // namespace detail
 
-using Pair = juce::dsp::SIMDRegister<double>;
+// N lanes of T: a register where the instruction set has one of that width, an array elsewhere.
+template <typename T, size_t N>
+using Batch = typename detail::Register<T, N>::type;
 
-// Two channels' samples at an index into lanes 0 and 1 (the other lanes hold 0), and back.
-inline Lanes loadPair (const float* channel0, const float* channel1, int index) noexcept
+using Floats4 = Batch<float, 4>;
+using Doubles2 = Batch<double, 2>;
+using Ints4 = Batch<std::int32_t, 4>;
+
+static_assert (Floats4::size == 4 && Doubles2::size == 2 && Ints4::size == 4, "each type holds its lane count");
+
+// What a comparison of two B gives: bool for a plain number, a mask for a register.
+template <typename B>
+using Mask = decltype (std::declval<B>() < std::declval<B>());
+
+//==============================================================================
+// Lane by lane, the same for a plain number, an array of lanes and a register. min and max take
+// the second argument where the first does not compare (a NaN), as the instruction sets do.
+
+template <typename T, typename = std::enable_if_t<std::is_arithmetic_v<T>>>
+inline T select (bool condition, T whereSet, T elsewhere) noexcept
 {
-#if MOXDUOVEX_SSE_REGISTERS
-    return Lanes::fromNative (_mm_unpacklo_ps (_mm_load_ss (channel0 + index), _mm_load_ss (channel1 + index)));
-#else
-    Lanes lanes = Lanes::expand (0.0f);
-    lanes.set (0, channel0[index]);
-    lanes.set (1, channel1[index]);
-    return lanes;
-#endif
+    return condition ? whereSet : elsewhere;
 }
-
-inline void storePair (Lanes lanes, float* channel0, float* channel1, int index) noexcept
+template <typename T, typename = std::enable_if_t<std::is_arithmetic_v<T>>>
+inline T min (T a, T b) noexcept
 {
-#if MOXDUOVEX_SSE_REGISTERS
-    _mm_store_ss (channel0 + index, lanes.value);
-    _mm_store_ss (channel1 + index, _mm_shuffle_ps (lanes.value, lanes.value, _MM_SHUFFLE (1, 1, 1, 1)));
-#else
-    channel0[index] = lanes.get (0);
-    channel1[index] = lanes.get (1);
-#endif
+    return a < b ? a : b;
 }
-
-// Two channels' samples at an index into lanes 0 and 1, and two interleaved values into lanes 2
-// and 3.
-inline Lanes loadPairAndInterleaved (const float* channel0, const float* channel1, int index,
-                                     const float* interleaved) noexcept
+template <typename T, typename = std::enable_if_t<std::is_arithmetic_v<T>>>
+inline T max (T a, T b) noexcept
 {
-#if MOXDUOVEX_SSE_REGISTERS
-    const auto low = _mm_unpacklo_ps (_mm_load_ss (channel0 + index), _mm_load_ss (channel1 + index));
-    return Lanes::fromNative (_mm_loadh_pi (low, reinterpret_cast<const __m64*> (interleaved)));
-#else
-    auto lanes = loadPair (channel0, channel1, index);
-    lanes.set (2, interleaved[0]);
-    lanes.set (3, interleaved[1]);
-    return lanes;
-#endif
+    return a > b ? a : b;
 }
-
-// Lanes 2 and 3 widened to double precision.
-inline Pair widenUpper (Lanes lanes) noexcept
+template <typename T, typename = std::enable_if_t<std::is_arithmetic_v<T>>>
+inline T abs (T x) noexcept
 {
-#if MOXDUOVEX_SSE_REGISTERS
-    return Pair::fromNative (_mm_cvtps_pd (_mm_movehl_ps (lanes.value, lanes.value)));
-#else
-    Pair pair;
-    pair.set (0, (double)lanes.get (2));
-    pair.set (1, (double)lanes.get (3));
-    return pair;
-#endif
+    return std::abs (x);
 }
+inline bool any (bool condition) noexcept { return condition; }
 
-// Lanes 0 and 1 next to each other at destination.
-inline void storeInterleaved (Lanes lanes, float* destination) noexcept
+template <typename T, size_t N>
+inline ScalarBatch<T, N> select (const ScalarMask<T, N>& mask, const ScalarBatch<T, N>& whereSet,
+                                 const ScalarBatch<T, N>& elsewhere) noexcept
 {
-#if MOXDUOVEX_SSE_REGISTERS
-    _mm_storel_pi (reinterpret_cast<__m64*> (destination), lanes.value);
-#else
-    destination[0] = lanes.get (0);
-    destination[1] = lanes.get (1);
-#endif
+    ScalarBatch<T, N> r;
+    for (size_t i = 0; i < N; ++i)
+        r.lanes[i] = mask.lanes[i] ? whereSet.lanes[i] : elsewhere.lanes[i];
+    return r;
 }
-
-// The magnitude of every lane (the sign bit cleared).
-inline Lanes absolute (Lanes lanes) noexcept
+template <typename T, size_t N>
+inline ScalarBatch<T, N> min (const ScalarBatch<T, N>& a, const ScalarBatch<T, N>& b) noexcept
 {
-#if MOXDUOVEX_SSE_REGISTERS
-    return Lanes::fromNative (_mm_andnot_ps (_mm_set1_ps (-0.0f), lanes.value));
-#else
-    return Lanes::abs (lanes);
-#endif
+    return ScalarBatch<T, N>::map (a, b, [] (T x, T y) { return SimdSupport::min (x, y); });
 }
-
-// Whether any lane of a comparison's mask is set.
-inline bool anySet (Lanes::vMaskType mask) noexcept
+template <typename T, size_t N>
+inline ScalarBatch<T, N> max (const ScalarBatch<T, N>& a, const ScalarBatch<T, N>& b) noexcept
 {
-#if MOXDUOVEX_SSE_REGISTERS
-    return _mm_movemask_ps (_mm_castsi128_ps (mask.value)) != 0;
-#else
-    for (size_t lane = 0; lane < Lanes::size(); ++lane)
-        if (mask.get (lane) != 0)
+    return ScalarBatch<T, N>::map (a, b, [] (T x, T y) { return SimdSupport::max (x, y); });
+}
+template <typename T, size_t N>
+inline ScalarBatch<T, N> abs (const ScalarBatch<T, N>& x) noexcept
+{
+    return ScalarBatch<T, N>::map (x, x, [] (T v, T) { return std::abs (v); });
+}
+template <typename T, size_t N>
+inline bool any (const ScalarMask<T, N>& mask) noexcept
+{
+    for (auto set : mask.lanes)
+        if (set)
             return true;
     return false;
-#endif
 }
 
-// Lanes 0 and 1 widened to double precision, and back.
-inline Pair widen (Lanes lanes) noexcept
+#if MOXDUOVEX_SIMD_REGISTERS
+template <typename T, typename A>
+inline xsimd::batch<T, A> select (const xsimd::batch_bool<T, A>& mask, const xsimd::batch<T, A>& whereSet,
+                                  const xsimd::batch<T, A>& elsewhere) noexcept
 {
-#if MOXDUOVEX_SSE_REGISTERS
-    return Pair::fromNative (_mm_cvtps_pd (lanes.value));
-#else
-    Pair pair;
-    pair.set (0, (double)lanes.get (0));
-    pair.set (1, (double)lanes.get (1));
-    return pair;
-#endif
+    return xsimd::select (mask, whereSet, elsewhere);
 }
-
-inline Lanes narrow (Pair pair) noexcept
+template <typename T, typename A>
+inline xsimd::batch<T, A> min (const xsimd::batch<T, A>& a, const xsimd::batch<T, A>& b) noexcept
 {
-#if MOXDUOVEX_SSE_REGISTERS
-    return Lanes::fromNative (_mm_cvtpd_ps (pair.value));
-#else
-    Lanes lanes = Lanes::expand (0.0f);
-    lanes.set (0, (float)pair.get (0));
-    lanes.set (1, (float)pair.get (1));
-    return lanes;
-#endif
+    return xsimd::min (a, b);
 }
-
-// Lane by lane: whereSet where the mask is set, elsewhere where it is not.
-inline Lanes select (Lanes::vMaskType mask, Lanes whereSet, Lanes elsewhere) noexcept
+template <typename T, typename A>
+inline xsimd::batch<T, A> max (const xsimd::batch<T, A>& a, const xsimd::batch<T, A>& b) noexcept
 {
-#if MOXDUOVEX_SSE_REGISTERS
-    const auto bits = _mm_castsi128_ps (mask.value);
-    return Lanes::fromNative (_mm_or_ps (_mm_and_ps (bits, whereSet.value), _mm_andnot_ps (bits, elsewhere.value)));
+    return xsimd::max (a, b);
+}
+template <typename T, typename A>
+inline xsimd::batch<T, A> abs (const xsimd::batch<T, A>& x) noexcept
+{
+    return xsimd::abs (x);
+}
+template <typename T, typename A>
+inline bool any (const xsimd::batch_bool<T, A>& mask) noexcept
+{
+    return xsimd::any (mask);
+}
+#endif
+
+//==============================================================================
+// Memory: loads and stores of a whole register at any address.
+
+template <typename B>
+inline B load (const typename B::value_type* source) noexcept
+{
+    return B::load_unaligned (source);
+}
+
+template <typename B>
+inline void store (const B& value, typename B::value_type* destination) noexcept
+{
+    value.store_unaligned (destination);
+}
+
+template <typename B>
+inline typename B::value_type lane (const B& value, size_t index) noexcept
+{
+    return value.get (index);
+}
+
+template <typename B>
+inline typename B::value_type maxOfLanes (const B& value) noexcept
+{
+    auto largest = value.get (0);
+    for (size_t i = 1; i < B::size; ++i)
+        largest = SimdSupport::max (largest, value.get (i));
+    return largest;
+}
+
+template <typename B>
+inline typename B::value_type sumOfLanes (const B& value) noexcept
+{
+    auto sum = value.get (0);
+    for (size_t i = 1; i < B::size; ++i)
+        sum += value.get (i);
+    return sum;
+}
+
+// 1 where the mask is set, 0 elsewhere.
+template <typename B>
+inline B ones (const Mask<B>& mask) noexcept
+{
+    return B (mask);
+}
+
+//==============================================================================
+// Moving lanes of four floats, for channels and frames laid side by side.
+
+inline Floats4 interleaveLow (const Floats4& a, const Floats4& b) noexcept // a0 b0 a1 b1
+{
+#if MOXDUOVEX_SIMD_REGISTERS
+    return xsimd::zip_lo (a, b);
 #else
-    Lanes result;
-    for (size_t lane = 0; lane < Lanes::size(); ++lane)
-        result.set (lane, mask.get (lane) != 0 ? whereSet.get (lane) : elsewhere.get (lane));
-    return result;
+    return { a.get (0), b.get (0), a.get (1), b.get (1) };
 #endif
 }
 
+inline Floats4 interleaveHigh (const Floats4& a, const Floats4& b) noexcept // a2 b2 a3 b3
+{
+#if MOXDUOVEX_SIMD_REGISTERS
+    return xsimd::zip_hi (a, b);
+#else
+    return { a.get (2), b.get (2), a.get (3), b.get (3) };
+#endif
+}
+
+inline Floats4 lowHalves (const Floats4& a, const Floats4& b) noexcept // a0 a1 b0 b1
+{
+#if MOXDUOVEX_SIMD_REGISTERS && (XSIMD_WITH_SSE2 || XSIMD_WITH_NEON64)
+    using Pairs = xsimd::batch<double, detail::Arch>;
+    return xsimd::bitwise_cast<Floats4> (
+        xsimd::zip_lo (xsimd::bitwise_cast<Pairs> (a), xsimd::bitwise_cast<Pairs> (b)));
+#else
+    return { a.get (0), a.get (1), b.get (0), b.get (1) };
+#endif
+}
+
+inline Floats4 highHalves (const Floats4& a, const Floats4& b) noexcept // a2 a3 b2 b3
+{
+#if MOXDUOVEX_SIMD_REGISTERS && (XSIMD_WITH_SSE2 || XSIMD_WITH_NEON64)
+    using Pairs = xsimd::batch<double, detail::Arch>;
+    return xsimd::bitwise_cast<Floats4> (
+        xsimd::zip_hi (xsimd::bitwise_cast<Pairs> (a), xsimd::bitwise_cast<Pairs> (b)));
+#else
+    return { a.get (2), a.get (3), b.get (2), b.get (3) };
+#endif
+}
+
+// Four samples of each of two channels as frames, two to a register ([a0 b0 a1 b1] and
+// [a2 b2 a3 b3]), and back.
+inline void toFrames (const Floats4& a, const Floats4& b, Floats4& early, Floats4& late) noexcept
+{
+    early = interleaveLow (a, b);
+    late = interleaveHigh (a, b);
+}
+
+inline void fromFrames (const Floats4& early, const Floats4& late, Floats4& a, Floats4& b) noexcept
+{
+    const auto even = interleaveLow (early, late); // a0 a2 b0 b2
+    const auto odd = interleaveHigh (early, late); // a1 a3 b1 b3
+    a = interleaveLow (even, odd);
+    b = interleaveHigh (even, odd);
+}
+
+// Lanes 0 and 1 of four floats as two doubles, and two doubles into lanes 0 and 1 of four floats
+// (lanes 2 and 3 hold 0). xsimd has no conversion between registers of different lane counts, so
+// this is the one place that names the instructions.
+inline Doubles2 widenLow (const Floats4& x) noexcept
+{
+#if MOXDUOVEX_SIMD_REGISTERS && XSIMD_WITH_SSE2
+    return _mm_cvtps_pd (x);
+#elif MOXDUOVEX_SIMD_REGISTERS && XSIMD_WITH_NEON64
+    return vcvt_f64_f32 (vget_low_f32 (x));
+#else
+    return { (double)x.get (0), (double)x.get (1) };
+#endif
+}
+
+inline Floats4 narrow (const Doubles2& x) noexcept
+{
+#if MOXDUOVEX_SIMD_REGISTERS && XSIMD_WITH_SSE2
+    return _mm_cvtpd_ps (x);
+#elif MOXDUOVEX_SIMD_REGISTERS && XSIMD_WITH_NEON64
+    return vcombine_f32 (vcvt_f32_f64 (x), vdup_n_f32 (0.0f));
+#else
+    return { (float)x.get (0), (float)x.get (1), 0.0f, 0.0f };
+#endif
+}
+
+//==============================================================================
+// The bits of floats as integers, and conversions between the two.
+
+inline Ints4 bitsOf (const Floats4& x) noexcept
+{
+#if MOXDUOVEX_SIMD_REGISTERS
+    return xsimd::bitwise_cast<Ints4> (x);
+#else
+    Ints4 bits;
+    std::memcpy (bits.lanes, x.lanes, sizeof (bits.lanes));
+    return bits;
+#endif
+}
+
+inline Floats4 floatsFromBits (const Ints4& bits) noexcept
+{
+#if MOXDUOVEX_SIMD_REGISTERS
+    return xsimd::bitwise_cast<Floats4> (bits);
+#else
+    Floats4 x;
+    std::memcpy (x.lanes, bits.lanes, sizeof (x.lanes));
+    return x;
+#endif
+}
+
+inline Floats4 toFloats (const Ints4& x) noexcept
+{
+#if MOXDUOVEX_SIMD_REGISTERS
+    return xsimd::to_float (x);
+#else
+    return { (float)x.get (0), (float)x.get (1), (float)x.get (2), (float)x.get (3) };
+#endif
+}
+
+// Rounded to the nearest whole number, halves to even.
+inline Ints4 roundToInts (const Floats4& x) noexcept
+{
+#if MOXDUOVEX_SIMD_REGISTERS
+    return xsimd::nearbyint_as_int (x);
+#else
+    Ints4 r;
+    for (size_t i = 0; i < 4; ++i)
+        r.lanes[i] = (std::int32_t)std::lrint (x.get (i));
+    return r;
+#endif
+}
+
+//==============================================================================
 // Base-2 logarithm of positive, normal values, to within a few units in the last place: the
 // exponent from the bits, the mantissa folded into [sqrt 1/2, sqrt 2) and its logarithm from the
 // atanh series, which converges fast there.
-inline Lanes log2 (Lanes x) noexcept
+inline Floats4 log2 (const Floats4& x) noexcept
 {
-#if MOXDUOVEX_SSE_REGISTERS
-    const auto bits = _mm_castps_si128 (x.value);
-    auto exponent = _mm_sub_epi32 (_mm_srli_epi32 (bits, 23), _mm_set1_epi32 (127));
-    auto mantissa = _mm_castsi128_ps (
-        _mm_or_si128 (_mm_and_si128 (bits, _mm_set1_epi32 (0x007fffff)), _mm_set1_epi32 (0x3f800000)));
+    const auto bits = bitsOf (x);
+    const auto exponent = toFloats ((bits >> 23) - Ints4 (127));
+    const auto unfolded = floatsFromBits ((bits & Ints4 (0x007fffff)) | Ints4 (0x3f800000));
 
-    const auto above = _mm_cmpgt_ps (mantissa, _mm_set1_ps (1.41421356f));
-    mantissa =
-        _mm_or_ps (_mm_and_ps (above, _mm_mul_ps (mantissa, _mm_set1_ps (0.5f))), _mm_andnot_ps (above, mantissa));
-    exponent = _mm_sub_epi32 (exponent, _mm_castps_si128 (above)); // the mask is -1 where set
+    const auto above = unfolded > Floats4 (1.41421356f);
+    const auto mantissa = SimdSupport::select (above, unfolded * Floats4 (0.5f), unfolded);
 
-    const auto z = _mm_div_ps (_mm_sub_ps (mantissa, _mm_set1_ps (1.0f)), _mm_add_ps (mantissa, _mm_set1_ps (1.0f)));
+    const auto z = (mantissa - Floats4 (1.0f)) / (mantissa + Floats4 (1.0f));
     // The series to z^6: what follows is below 5e-8 of the result, under a float's own rounding.
-    const auto z2 = _mm_mul_ps (z, z);
-    const auto s01 = _mm_add_ps (_mm_set1_ps (1.0f), _mm_mul_ps (z2, _mm_set1_ps (1.0f / 3.0f)));
-    const auto s23 = _mm_add_ps (_mm_set1_ps (1.0f / 5.0f), _mm_mul_ps (z2, _mm_set1_ps (1.0f / 7.0f)));
-    const auto series = _mm_add_ps (s01, _mm_mul_ps (_mm_mul_ps (z2, z2), s23));
+    const auto z2 = z * z;
+    const auto s01 = Floats4 (1.0f) + z2 * Floats4 (1.0f / 3.0f);
+    const auto s23 = Floats4 (1.0f / 5.0f) + z2 * Floats4 (1.0f / 7.0f);
+    const auto series = s01 + (z2 * z2) * s23;
     // 2 z series is the natural logarithm; 2 / ln 2 turns it into base 2.
-    const auto logMantissa = _mm_mul_ps (_mm_mul_ps (z, series), _mm_set1_ps (2.88539008f));
-    return Lanes::fromNative (_mm_add_ps (_mm_cvtepi32_ps (exponent), logMantissa));
-#else
-    Lanes result;
-    for (size_t lane = 0; lane < Lanes::size(); ++lane)
-        result.set (lane, std::log2 (x.get (lane)));
-    return result;
-#endif
+    const auto logMantissa = (z * series) * Floats4 (2.88539008f);
+    return (exponent + ones<Floats4> (above)) + logMantissa;
 }
 
 // 2 to the power of x for x from -125 up to a little above 0 (larger ones are not asked for), to
 // within a few units in the last place: 2^round(x) from the bits times a polynomial for the rest.
-inline Lanes exp2 (Lanes x) noexcept
+inline Floats4 exp2 (const Floats4& x) noexcept
 {
-#if MOXDUOVEX_SSE_REGISTERS
-    const auto t = _mm_max_ps (x.value, _mm_set1_ps (-125.0f));
-    const auto whole = _mm_cvtps_epi32 (t);
-    const auto y = _mm_mul_ps (_mm_sub_ps (t, _mm_cvtepi32_ps (whole)), _mm_set1_ps (0.693147181f));
+    const auto t = SimdSupport::max (x, Floats4 (-125.0f));
+    const auto whole = roundToInts (t);
+    const auto y = (t - toFloats (whole)) * Floats4 (0.693147181f);
     // e^y for |y| <= ln 2 / 2, Taylor to the seventh power, in pairs of terms (Estrin's scheme)
     // so the steps do not all wait for each other.
-    const auto y2 = _mm_mul_ps (y, y);
-    const auto y4 = _mm_mul_ps (y2, y2);
-    const auto p01 = _mm_add_ps (_mm_set1_ps (1.0f), y);
-    const auto p23 = _mm_add_ps (_mm_set1_ps (0.5f), _mm_mul_ps (y, _mm_set1_ps (1.0f / 6.0f)));
-    const auto p45 = _mm_add_ps (_mm_set1_ps (1.0f / 24.0f), _mm_mul_ps (y, _mm_set1_ps (1.0f / 120.0f)));
-    const auto p67 = _mm_add_ps (_mm_set1_ps (1.0f / 720.0f), _mm_mul_ps (y, _mm_set1_ps (1.0f / 5040.0f)));
-    const auto low = _mm_add_ps (p01, _mm_mul_ps (y2, p23));
-    const auto high = _mm_add_ps (p45, _mm_mul_ps (y2, p67));
-    const auto p = _mm_add_ps (low, _mm_mul_ps (y4, high));
-    return Lanes::fromNative (_mm_castsi128_ps (_mm_add_epi32 (_mm_castps_si128 (p), _mm_slli_epi32 (whole, 23))));
-#else
-    Lanes result;
-    for (size_t lane = 0; lane < Lanes::size(); ++lane)
-        result.set (lane, std::exp2 (x.get (lane)));
-    return result;
-#endif
+    const auto y2 = y * y;
+    const auto y4 = y2 * y2;
+    const auto p01 = Floats4 (1.0f) + y;
+    const auto p23 = Floats4 (0.5f) + y * Floats4 (1.0f / 6.0f);
+    const auto p45 = Floats4 (1.0f / 24.0f) + y * Floats4 (1.0f / 120.0f);
+    const auto p67 = Floats4 (1.0f / 720.0f) + y * Floats4 (1.0f / 5040.0f);
+    const auto low = p01 + y2 * p23;
+    const auto high = p45 + y2 * p67;
+    const auto p = low + y4 * high;
+    return floatsFromBits (bitsOf (p) + (whole << 23));
 }
 } // namespace SimdSupport

@@ -14,11 +14,6 @@
 //   5. the non-finite guard, which mixes the outputs again from their dry copies when the
 //      processed signal was not finite.
 
-namespace
-{
-float gainOf (float decibels) noexcept { return juce::Decibels::decibelsToGain (decibels); }
-} // namespace
-
 //==============================================================================
 void StereoStrip::prepare (double newSampleRate, int newMaximumBlockSize)
 {
@@ -40,8 +35,7 @@ void StereoStrip::prepare (double newSampleRate, int newMaximumBlockSize)
     for (int c = 0; c < 2; ++c)
     {
         const auto d = mailbox.compressorDynamics (c);
-        compressors[(size_t)c].prepare (sampleRate, d.thresholdDb, d.ratio, d.attackMs, d.releaseMs, d.kneeWidthDb,
-                                        gainOf (mailbox.makeupGainDb (c)), mailbox.mixPercent (c) * 0.01f);
+        compressors[(size_t)c].prepare (sampleRate, d.thresholdDb, d.ratio, d.attackMs, d.releaseMs, d.kneeWidthDb);
         saturators[(size_t)c].prepare (maximumBlockSize, saturators[(size_t)c].getRequestedFactor(), sampleRate,
                                        mailbox.driveAmount (c));
     }
@@ -73,7 +67,7 @@ void StereoStrip::setCompressorDynamics (int channel, float thresholdDb, float r
 {
     // Kept for the next preparation; the compressor takes the set up whole at its next stretch.
     mailbox.setCompressorDynamics (channel, thresholdDb, ratio, attackMs, releaseMs, kneeWidthDb);
-    compressors[(size_t)channel].setParameters (thresholdDb, ratio, attackMs, releaseMs, kneeWidthDb, 1.0f, 1.0f);
+    compressors[(size_t)channel].setParameters (thresholdDb, ratio, attackMs, releaseMs, kneeWidthDb);
 }
 
 void StereoStrip::setCompressorDetectorHighPassHz (int channel, float hertz) noexcept

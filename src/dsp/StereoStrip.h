@@ -57,7 +57,10 @@ public:
     // Glides.
     void setInputGainDb (int channel, float decibels) noexcept { mailbox.setInputGainDb (channel, decibels); }
     // At the next control tick, without a glide.
-    void setEqBandType (int channel, int band, int type) noexcept { mailbox.setEqBandType (channel, band, type); }
+    void setEqBandType (int channel, int band, EqBands::Type type) noexcept
+    {
+        mailbox.setEqBandType (channel, band, type);
+    }
     // Glides on a logarithmic axis.
     void setEqBandFrequencyHz (int channel, int band, float hertz) noexcept;
     void setEqBandQ (int channel, int band, float q) noexcept { mailbox.setEqBandQ (channel, band, q); }

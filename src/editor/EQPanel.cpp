@@ -1,5 +1,6 @@
 #include "editor/EQPanel.h"
 
+#include "dsp/EqBandDesign.h"
 #include "dsp/FrequencyAxis.h"
 #include "editor/MoxduovexAudioProcessorEditor.h"
 #include "look/Icons.h"
@@ -27,8 +28,8 @@ constexpr int gainKnobX[] = { 75, 215, 355, 494 };
 constexpr int typeButtonX[] = { 45, 184, 325, 464 };
 constexpr int bypassButtonX[] = { 90, 229, 370, 509 };
 
-bool isShelf (int type) { return type == EqBands::lowShelf || type == EqBands::highShelf; }
-bool hasGain (int type) { return type != EqBands::highPass && type != EqBands::lowPass; }
+bool isShelf (EqBands::Type type) { return type == EqBands::Type::lowShelf || type == EqBands::Type::highShelf; }
+bool hasGain (EqBands::Type type) { return type != EqBands::Type::highPass && type != EqBands::Type::lowPass; }
 } // namespace
 
 EQPanel::EQPanel (MoxduovexAudioProcessor& processorToUse, MoxduovexAudioProcessorEditor& owningEditor) :
@@ -125,7 +126,7 @@ void EQPanel::buildControls()
 
     for (int band = 0; band < numBands; ++band)
     {
-        const auto type = (int)plainValue (ownBands[(size_t)band].type);
+        const auto type = EqBands::typeFromIndex ((int)plainValue (ownBands[(size_t)band].type));
 
         for (const auto& kind : kinds)
         {
@@ -265,7 +266,7 @@ void EQPanel::refreshBand (int band)
     auto& handles = *filterVis.qHandles[band];
 
     const auto gainDb = plainValue (parameters.gain);
-    const auto type = (int)plainValue (parameters.type);
+    const auto type = EqBands::typeFromIndex ((int)plainValue (parameters.type));
 
     filter.frequency = (float)FrequencyAxis::positionToFrequency (parameters.freq->getValue());
     filter.gain = gainDb > -100.0f ? std::pow (10.0f, gainDb / 20.0f) : 0.0f;
@@ -359,11 +360,11 @@ void EQPanel::comboBoxChanged (juce::ComboBox* comboBox)
     if (band < 0)
         return;
 
-    const auto type = comboBox->getSelectedItemIndex();
-    filterTypeButtons[band]->setFilterType (type);
+    const auto index = comboBox->getSelectedItemIndex();
+    filterTypeButtons[band]->setFilterType (index);
 
     auto* qKnob = knobs[band * knobsPerBand + 1];
-    qKnob->shelfQ = isShelf (type);
+    qKnob->shelfQ = isShelf (EqBands::typeFromIndex (index));
     sliderValueChanged (qKnob);
 }
 

@@ -1,6 +1,6 @@
 #include "panels/CompressorGraph.h"
 
-#include "dsp/Compressor.h"
+#include "dsp/GainComputer.h"
 #include "look/Fonts.h"
 #include "look/Palette.h"
 
@@ -44,7 +44,9 @@ int CompressorGraph::positionOf (float dB) const noexcept
 
 float CompressorGraph::curveYAt (float inputDb) const noexcept
 {
-    const auto outputDb = inputDb + Compressor::computeGainDb (inputDb, threshold, ratio, knee);
+    // The compressor's own curve, in decibels.
+    const auto curve = GainComputer::Curve<float>::from (threshold, ratio, knee);
+    const auto outputDb = inputDb + GainComputer::gainAt (inputDb, curve);
     return outputDb * pixelsPerDb;
 }
 

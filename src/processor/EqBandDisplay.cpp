@@ -9,17 +9,17 @@ std::vector<EqBandDisplay> makeDefaultBands()
     struct BandDefaults
     {
         juce::uint32 colour;
-        int type;
+        EqBands::Type type;
         float frequency;
         float q;
     };
 
     // Bands 1 to 4 are red, purple, blue and green on both channels.
     static constexpr BandDefaults defaults[bandsPerChannel] = {
-        { Palette::red, lowShelf, 100.0f, 3.28f },
-        { Palette::purple, peak, 500.0f, 0.8f },
-        { Palette::blue, peak, 5000.0f, 0.8f },
-        { Palette::green, highShelf, 12000.0f, 3.28f },
+        { Palette::red, Type::lowShelf, 100.0f, 3.28f },
+        { Palette::purple, Type::peak, 500.0f, 0.8f },
+        { Palette::blue, Type::peak, 5000.0f, 0.8f },
+        { Palette::green, Type::highShelf, 12000.0f, 3.28f },
     };
 
     std::vector<EqBandDisplay> bands;

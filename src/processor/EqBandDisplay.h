@@ -13,7 +13,7 @@ struct EqBandDisplay
 {
     juce::String name;
     juce::Colour colour;
-    int type = 2;
+    EqBands::Type type = EqBands::Type::peak;
     float frequency = 1000.0f;
     float q = 0.8f;
     float gain = 1.0f;

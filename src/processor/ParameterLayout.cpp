@@ -46,7 +46,7 @@ namespace
             const auto position = (float)FrequencyAxis::frequencyToPosition ((double)band.frequency);
 
             definitions.push_back ({ ParameterIds::band (band.name, bandType), name + " Type",
-                                     Range (0.0f, 4.0f, 1.0f, 1.0f), (float)band.type, true, false,
+                                     Range (0.0f, 4.0f, 1.0f, 1.0f), (float)EqBands::indexOf (band.type), true, false,
                                      TextFamily::filterType });
             definitions.push_back ({ ParameterIds::band (band.name, bandFreq), name + " Freq",
                                      Range (0.0f, 1.0f, 0.0f, 1.0f), position, false, true, TextFamily::frequency });

@@ -35,7 +35,7 @@ void MoxduovexAudioProcessor::designBandDisplay (int band)
 {
     using namespace ParameterIds;
     const auto coefficients = EqBandDesign::makeCoefficients (
-        (int)raw (bandIndex (band, bandType)), frequencyOf (raw (bandIndex (band, bandFreq))),
+        EqBands::typeFromIndex ((int)raw (bandIndex (band, bandType))), frequencyOf (raw (bandIndex (band, bandFreq))),
         raw (bandIndex (band, bandQ)), raw (bandIndex (band, bandGain)), getDisplaySampleRate());
 
     const auto values = EqBandDesign::toDisplayCoefficients (coefficients);

@@ -3,6 +3,7 @@
 // the strip (whose setters only store atomics the audio thread takes up) and which broadcast the
 // editor hears.
 
+#include "dsp/EqBandDesign.h"
 #include "dsp/FrequencyAxis.h"
 #include "processor/BroadcastMessages.h"
 #include "processor/MoxduovexAudioProcessor.h"
@@ -84,7 +85,7 @@ void MoxduovexAudioProcessor::applyToStrip (int index, float value) noexcept
             strip.setInputGainDb (c, value);
             break;
         case Kind::bandType:
-            strip.setEqBandType (c, b, (int)value);
+            strip.setEqBandType (c, b, EqBands::typeFromIndex ((int)value));
             break;
         case Kind::bandFrequency:
             strip.setEqBandFrequencyHz (c, b, (float)FrequencyAxis::positionToFrequency ((double)value));

@@ -19,25 +19,35 @@ constexpr double sampleRate = 48000.0;
 float toDb (float gain) { return 20.0f * std::log10 (gain); }
 float fromDb (float db) { return std::pow (10.0f, db / 20.0f); }
 
-// Runs a constant input long enough for the detector to settle and returns the last output.
-float settle (Compressor& compressor, float input, int numSamples = 48000)
-{
-    float output = 0.0f;
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        output = input;
-        compressor.processSample (output);
-    }
-
-    return output;
-}
-
 // Noise-like test signal without a random generator, so failures repeat exactly.
 float testSignal (int i)
 {
     return 0.8f * std::sin (0.05f * float (i)) * std::cos (0.0031f * float (i) * float (i % 97));
 }
+
+// One compressor on its own, as the strip runs it: the pair with only the first channel running.
+struct Alone
+{
+    Compressor compressor, idle;
+    std::vector<float> scratch;
+
+    void run (float* samples, int numSamples, float makeup = 1.0f, float mix = 1.0f)
+    {
+        scratch.resize (3 * (size_t)numSamples);
+        const float makeups[2] = { makeup, 1.0f }, mixes[2] = { mix, 1.0f };
+        const bool running[2] = { true, false };
+        Compressor::processPair (compressor, samples, idle, nullptr, numSamples, makeups, mixes, running,
+                                 scratch.data());
+    }
+
+    // A constant input long enough for the detector to settle; the last output.
+    float settle (float input, int numSamples = 48000, float makeup = 1.0f, float mix = 1.0f)
+    {
+        std::vector<float> samples ((size_t)numSamples, input);
+        run (samples.data(), numSamples, makeup, mix);
+        return samples.back();
+    }
+};
 } // namespace
 
 TEST (Compressor, SettledReductionFollowsThresholdRatioAndKnee)
@@ -68,14 +78,14 @@ TEST (Compressor, SettledReductionFollowsThresholdRatioAndKnee)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        Compressor compressor;
-        compressor.prepare (sampleRate, c.thresholdDb, c.ratio, 1.0f, 20.0f, c.kneeDb, 1.0f, 1.0f);
+        Alone alone;
+        alone.compressor.prepare (sampleRate, c.thresholdDb, c.ratio, 1.0f, 20.0f, c.kneeDb);
 
         const float input = fromDb (c.inputDb);
-        const float output = settle (compressor, input);
+        const float output = alone.settle (input);
 
-        EXPECT_NEAR (compressor.getDetectorLevel(), c.inputDb, 0.001f);
-        EXPECT_NEAR (-toDb (compressor.getGainReduction()), c.expectedReductionDb, 0.001f);
+        EXPECT_NEAR (alone.compressor.getDetectorLevel(), c.inputDb, 0.001f);
+        EXPECT_NEAR (-toDb (alone.compressor.getGainReduction()), c.expectedReductionDb, 0.001f);
         EXPECT_NEAR (toDb (output / input), -c.expectedReductionDb, 0.001f);
     }
 }
@@ -86,82 +96,81 @@ TEST (Compressor, StaticCurveIsContinuousSmoothAndNeverFallsAsTheLevelRises)
     // up, a hard ratio made the output fall inside the knee (20:1 with a 20 dB knee: louder in,
     // quieter out); the curve must rise (or stay flat at ratio infinity) everywhere, join without
     // a step, and bend without a corner at both ends of the knee.
-    constexpr float stepDb = 0.01f;
+    constexpr double stepDb = 0.01;
 
-    for (const float threshold : { 0.0f, -20.0f, -60.0f })
-        for (const float ratio : { 1.0f, 1.5f, 3.0f, 4.0f, 20.0f })
-            for (const float knee : { 0.0f, 1.0f, 6.0f, 20.0f })
+    for (const double threshold : { 0.0, -20.0, -60.0 })
+        for (const double ratio : { 1.0, 1.5, 3.0, 4.0, 20.0 })
+            for (const double knee : { 0.0, 1.0, 6.0, 20.0 })
             {
                 SCOPED_TRACE (testing::Message()
                               << "threshold " << threshold << ", ratio " << ratio << ", knee " << knee);
-                float previousOutput = -100.0f + Compressor::computeGainDb (-100.0f, threshold, ratio, knee);
-                float previousSlope = 1.0f;
-                float largestBend = 0.0f;
+                const auto curve = GainComputer::Curve<double>::from (threshold, ratio, knee);
+                double previousOutput = -100.0 + GainComputer::gainAt (-100.0, curve);
+                double previousSlope = 1.0, largestBend = 0.0;
 
-                for (float level = -100.0f + stepDb; level <= 60.0f; level += stepDb)
+                for (double level = -100.0 + stepDb; level <= 60.0; level += stepDb)
                 {
-                    const float output = level + Compressor::computeGainDb (level, threshold, ratio, knee);
-                    const float slope = (output - previousOutput) / stepDb;
-                    ASSERT_GE (slope, 1.0f / ratio - 0.01f) << "at " << level << " dB";
-                    ASSERT_LE (slope, 1.0f + 0.01f) << "at " << level << " dB";
+                    const double output = level + GainComputer::gainAt (level, curve);
+                    const double slope = (output - previousOutput) / stepDb;
+                    ASSERT_GE (slope, 1.0 / ratio - 0.01) << "at " << level << " dB";
+                    ASSERT_LE (slope, 1.0 + 0.01) << "at " << level << " dB";
                     largestBend = std::max (largestBend, std::abs (slope - previousSlope));
                     previousOutput = output;
                     previousSlope = slope;
                 }
 
                 // A hard knee turns from 1 to 1/ratio at once; a soft one a little per step.
-                if (knee > 0.0f)
+                if (knee > 0.0)
                 {
-                    EXPECT_LT (largestBend, 0.02f);
+                    EXPECT_LT (largestBend, 0.02);
                 }
             }
 }
 
 TEST (Compressor, SilenceReadsTheLevelFloorAndIsNotReduced)
 {
-    Compressor compressor;
-    compressor.prepare (sampleRate, -60.0f, 20.0f, 1.0f, 20.0f, 0.0f, 1.0f, 1.0f);
-    settle (compressor, 0.0f, 100);
+    Alone alone;
+    alone.compressor.prepare (sampleRate, -60.0f, 20.0f, 1.0f, 20.0f, 0.0f);
+    alone.settle (0.0f, 100);
 
-    EXPECT_EQ (compressor.getDetectorLevel(), -96.0f);
-    EXPECT_EQ (compressor.getGainReduction(), 1.0f);
+    EXPECT_EQ (alone.compressor.getDetectorLevel(), -96.0f);
+    EXPECT_EQ (alone.compressor.getGainReduction(), 1.0f);
 }
 
 TEST (Compressor, PrepareEmptiesTheEnvelope)
 {
-    Compressor compressor;
-    compressor.prepare (sampleRate, -30.0f, 4.0f, 1.0f, 500.0f, 0.0f, 1.0f, 1.0f);
-    settle (compressor, 1.0f, 1000);
-    EXPECT_NEAR (compressor.getDetectorLevel(), 0.0f, 0.001f);
+    Alone alone;
+    alone.compressor.prepare (sampleRate, -30.0f, 4.0f, 1.0f, 500.0f, 0.0f);
+    alone.settle (1.0f, 1000);
+    EXPECT_NEAR (alone.compressor.getDetectorLevel(), 0.0f, 0.001f);
 
-    compressor.prepare (sampleRate, -30.0f, 4.0f, 1.0f, 500.0f, 0.0f, 1.0f, 1.0f);
-    settle (compressor, 0.0f, 1);
-    EXPECT_EQ (compressor.getDetectorLevel(), -96.0f);
-    EXPECT_EQ (compressor.getGainReduction(), 1.0f);
+    alone.compressor.prepare (sampleRate, -30.0f, 4.0f, 1.0f, 500.0f, 0.0f);
+    alone.settle (0.0f, 1);
+    EXPECT_EQ (alone.compressor.getDetectorLevel(), -96.0f);
+    EXPECT_EQ (alone.compressor.getGainReduction(), 1.0f);
 }
 
 TEST (Compressor, MixBlendsDryAndCompressedAndMakeupAppliesToTheWetPart)
 {
-    Compressor compressor;
-    compressor.prepare (sampleRate, -60.0f, 20.0f, 1.0f, 20.0f, 6.0f, fromDb (24.0f), 0.0f);
+    Alone alone;
+    alone.compressor.prepare (sampleRate, -60.0f, 20.0f, 1.0f, 20.0f, 6.0f);
 
     // Mix 0: bit-exact dry signal however hard the compressor works.
+    std::vector<float> samples (20000);
     for (int i = 0; i < 20000; ++i)
-    {
-        float sample = testSignal (i);
-        compressor.processSample (sample);
-        ASSERT_EQ (sample, testSignal (i)) << "sample " << i;
-    }
-
-    EXPECT_LT (compressor.getGainReduction(), 0.5f);
+        samples[(size_t)i] = testSignal (i);
+    alone.run (samples.data(), 20000, fromDb (24.0f), 0.0f);
+    for (int i = 0; i < 20000; ++i)
+        ASSERT_EQ (samples[(size_t)i], testSignal (i)) << "sample " << i;
+    EXPECT_LT (alone.compressor.getGainReduction(), 0.5f);
 
     // 6 dB of reduction (-20 dB input, 12 dB over the threshold at 2:1), half wet: 0.5 + 0.5 * 0.5.
-    compressor.prepare (sampleRate, -32.0f, 2.0f, 1.0f, 20.0f, 0.0f, 1.0f, 0.5f);
-    EXPECT_NEAR (settle (compressor, 0.1f) / 0.1f, 0.75f, 0.002f);
+    alone.compressor.prepare (sampleRate, -32.0f, 2.0f, 1.0f, 20.0f, 0.0f);
+    EXPECT_NEAR (alone.settle (0.1f, 48000, 1.0f, 0.5f) / 0.1f, 0.75f, 0.002f);
 
     // No reduction, makeup +6 dB, fully wet.
-    compressor.prepare (sampleRate, 0.0f, 4.0f, 1.0f, 20.0f, 0.0f, 2.0f, 1.0f);
-    EXPECT_FLOAT_EQ (settle (compressor, 0.1f), 0.2f);
+    alone.compressor.prepare (sampleRate, 0.0f, 4.0f, 1.0f, 20.0f, 0.0f);
+    EXPECT_FLOAT_EQ (alone.settle (0.1f, 48000, 2.0f, 1.0f), 0.2f);
 }
 
 TEST (EnvelopeDetector, TimeConstantsCoverNinetyNinePercentOfAStep)
@@ -172,17 +181,17 @@ TEST (EnvelopeDetector, TimeConstantsCoverNinetyNinePercentOfAStep)
     detector.prepare (48000.0);
     detector.setAttackTime (10.0f);
     detector.setReleaseTime (100.0f);
-    EXPECT_EQ (detector.getAttackCoefficient(), EnvelopeDetector::timeCoefficient (48000.0f, 10.0f));
+    const auto attack = detector.getAttackCoefficient(), release = detector.getReleaseCoefficient();
+    EXPECT_EQ (attack, EnvelopeDetector::timeCoefficient (48000.0f, 10.0f));
 
+    float envelope = 0.0f;
     for (int i = 0; i < 480; ++i)
-        detector.processSample (1.0f);
-
-    EXPECT_NEAR (detector.getEnvelope(), 0.99f, 0.0005f);
+        envelope = EnvelopeDetector::step (envelope, 1.0f, attack, release);
+    EXPECT_NEAR (envelope, 0.99f, 0.0005f);
 
     for (int i = 0; i < 4800; ++i)
-        detector.processSample (0.0f);
-
-    EXPECT_NEAR (detector.getEnvelope(), 0.99f * 0.01f, 0.0001f);
+        envelope = EnvelopeDetector::step (envelope, 0.0f, attack, release);
+    EXPECT_NEAR (envelope, 0.99f * 0.01f, 0.0001f);
 
     // A new rate recomputes both coefficients for the same times.
     detector.prepare (96000.0);
@@ -190,80 +199,58 @@ TEST (EnvelopeDetector, TimeConstantsCoverNinetyNinePercentOfAStep)
     EXPECT_EQ (detector.getReleaseCoefficient(), EnvelopeDetector::timeCoefficient (96000.0f, 100.0f));
 }
 
-TEST (EnvelopeDetector, TracksLevelsFarAboveFullScaleAndNeverTurnsDenormal)
+TEST (EnvelopeDetector, TracksLevelsFarAboveFullScaleNeverTurnsDenormalAndRecoversFromNaN)
 {
-    EnvelopeDetector detector;
-    detector.prepare (48000.0);
-    detector.setAttackTime (1.0f);
-    detector.setReleaseTime (20.0f);
+    const auto attack = EnvelopeDetector::timeCoefficient (48000.0f, 1.0f);
+    const auto release = EnvelopeDetector::timeCoefficient (48000.0f, 20.0f);
+    float envelope = 0.0f;
 
-    float hotLevel = 0.0f;
     for (int i = 0; i < 4800; ++i)
-        hotLevel = detector.processSample (fromDb (48.0f));
-
-    EXPECT_NEAR (hotLevel, 48.0f, 0.001f);
+        envelope = EnvelopeDetector::step (envelope, fromDb (48.0f), attack, release);
+    EXPECT_NEAR (EnvelopeDetector::levelOf (envelope), 48.0f, 0.001f);
 
     // An absurdly hot input stops at the ceiling instead of making later levels infinite.
-    EXPECT_NEAR (detector.processSample (1.0e30f), EnvelopeDetector::levelCeilingDb, 0.001f);
-    EXPECT_EQ (detector.getEnvelope(), EnvelopeDetector::envelopeCeiling);
+    envelope = EnvelopeDetector::step (envelope, 1.0e30f, attack, release);
+    EXPECT_EQ (envelope, EnvelopeDetector::envelopeCeiling);
+    EXPECT_NEAR (EnvelopeDetector::levelOf (envelope), EnvelopeDetector::levelCeilingDb, 0.001f);
 
     // Without flush-to-zero the release tail would pass through the denormal range after about
     // 18000 samples; it must drop from the smallest normal value straight to 0.
     for (int i = 0; i < 48000; ++i)
     {
-        const float level = detector.processSample (0.0f);
-        const float envelope = detector.getEnvelope();
+        envelope = EnvelopeDetector::step (envelope, 0.0f, attack, release);
         ASSERT_TRUE (envelope == 0.0f || (envelope >= FLT_MIN && envelope <= EnvelopeDetector::envelopeCeiling))
             << "sample " << i;
-        ASSERT_TRUE (envelope > 0.0f || level == EnvelopeDetector::levelFloorDb);
     }
+    EXPECT_EQ (envelope, 0.0f);
+    EXPECT_EQ (EnvelopeDetector::levelOf (envelope), EnvelopeDetector::levelFloorDb);
 
-    EXPECT_EQ (detector.getEnvelope(), 0.0f);
+    // One stray NaN sample restarts the envelope from 0 rather than silencing it for good.
+    envelope = EnvelopeDetector::step (0.5f, std::nanf (""), attack, release);
+    EXPECT_EQ (envelope, 0.0f);
+    EXPECT_GT (EnvelopeDetector::step (envelope, 0.5f, attack, release), 0.0f);
 }
 
-TEST (EnvelopeDetector, RecoversFromANaNSample)
+TEST (Compressor, NewSettingsApplyFromTheNextStretch)
 {
-    EnvelopeDetector detector;
-    detector.prepare (48000.0);
-    detector.setAttackTime (1.0f);
-    detector.setReleaseTime (20.0f);
+    Alone alone;
+    alone.compressor.prepare (sampleRate, 0.0f, 4.0f, 1.0f, 20.0f, 0.0f);
+    alone.settle (0.1f);
+    EXPECT_EQ (alone.compressor.getGainReduction(), 1.0f);
 
-    detector.processSample (std::nanf (""));
-    EXPECT_EQ (detector.getEnvelope(), 0.0f);
-
-    detector.processSample (0.5f);
-    EXPECT_GT (detector.getEnvelope(), 0.0f);
-}
-
-TEST (Compressor, NewSettingsApplyFromTheNextSampleAndSmoothedMakeupAndMixWin)
-{
-    Compressor compressor;
-    compressor.prepare (sampleRate, 0.0f, 4.0f, 1.0f, 20.0f, 0.0f, 1.0f, 1.0f);
-    settle (compressor, 0.1f);
-    EXPECT_EQ (compressor.getGainReduction(), 1.0f);
-
-    compressor.setParameters (-30.0f, 4.0f, 1.0f, 20.0f, 0.0f, 1.0f, 1.0f);
-    settle (compressor, 0.1f, 1);
-    EXPECT_NEAR (toDb (compressor.getGainReduction()), -7.5f, 0.001f);
-
-    // Raw makeup and mix of a settings change apply when nothing else sets them...
-    compressor.setParameters (0.0f, 4.0f, 1.0f, 20.0f, 0.0f, 2.0f, 1.0f);
-    EXPECT_FLOAT_EQ (settle (compressor, 0.1f, 1), 0.2f);
-
-    // ...but the per-sample smoothed values handed in before the sample take precedence.
-    compressor.setParameters (0.0f, 4.0f, 1.0f, 20.0f, 0.0f, 4.0f, 0.0f);
-    compressor.setMakeupGain (1.5f);
-    compressor.setMix (1.0f);
-    EXPECT_FLOAT_EQ (settle (compressor, 0.1f, 1), 0.15f);
+    alone.compressor.setParameters (-30.0f, 4.0f, 1.0f, 20.0f, 0.0f);
+    EXPECT_NEAR (toDb (alone.settle (0.1f, 1) / 0.1f), -7.5f, 0.001f);
+    EXPECT_NEAR (toDb (alone.compressor.getGainReduction()), -7.5f, 0.001f);
 }
 
 TEST (Compressor, SettingsChangedFromAnotherThreadArriveWhole)
 {
     // Set A reduces a -20 dB input by 7.5 dB and set B by 10 dB; a sample that mixed them would
     // show 5 dB (A's threshold, B's ratio) or 15 dB (B's threshold, A's ratio).
-    Compressor compressor;
-    compressor.prepare (sampleRate, -30.0f, 4.0f, 1.0f, 20.0f, 0.0f, 1.0f, 1.0f);
-    settle (compressor, 0.1f);
+    Alone alone;
+    auto& compressor = alone.compressor;
+    compressor.prepare (sampleRate, -30.0f, 4.0f, 1.0f, 20.0f, 0.0f);
+    alone.settle (0.1f);
 
     std::atomic<bool> stop{ false };
     std::atomic<int> published{ 0 };
@@ -273,9 +260,9 @@ TEST (Compressor, SettingsChangedFromAnotherThreadArriveWhole)
             for (int i = 0; !stop; ++i, ++published)
             {
                 if (i % 2 == 0)
-                    compressor.setParameters (-40.0f, 2.0f, 1.0f, 20.0f, 0.0f, 1.0f, 1.0f);
+                    compressor.setParameters (-40.0f, 2.0f, 1.0f, 20.0f, 0.0f);
                 else
-                    compressor.setParameters (-30.0f, 4.0f, 1.0f, 20.0f, 0.0f, 1.0f, 1.0f);
+                    compressor.setParameters (-30.0f, 4.0f, 1.0f, 20.0f, 0.0f);
             }
         });
 
@@ -289,8 +276,8 @@ TEST (Compressor, SettingsChangedFromAnotherThreadArriveWhole)
     for (int i = 0; i < 300000 || ((numA == 0 || numB == 0) && i < 50000000); ++i)
     {
         float sample = 0.1f;
-        compressor.processSample (sample);
-        const float reductionDb = -toDb (compressor.getGainReduction());
+        alone.run (&sample, 1);
+        const float reductionDb = -toDb (sample / 0.1f);
 
         if (std::abs (reductionDb - 7.5f) < 0.01f)
             ++numA;
@@ -310,36 +297,38 @@ TEST (Compressor, SettingsChangedFromAnotherThreadArriveWhole)
 
 TEST (Compressor, ProcessingAllocatesNothing)
 {
-    Compressor compressor;
-    compressor.prepare (sampleRate, -30.0f, 4.0f, 10.0f, 100.0f, 6.0f, 1.0f, 1.0f);
-    compressor.setParameters (-20.0f, 8.0f, 5.0f, 50.0f, 3.0f, 2.0f, 0.7f);
+    Alone alone;
+    alone.compressor.prepare (sampleRate, -30.0f, 4.0f, 10.0f, 100.0f, 6.0f);
+    alone.compressor.setParameters (-20.0f, 8.0f, 5.0f, 50.0f, 3.0f);
+    std::vector<float> samples (1000);
+    alone.scratch.resize (3 * samples.size());
 
     ScopedAllocationCounter allocations;
 
-    for (int i = 0; i < 10000; ++i)
+    for (int stretch = 0; stretch < 10; ++stretch)
     {
-        compressor.setMakeupGain (1.0f + float (i) * 0.0001f);
-        compressor.setMix (0.5f);
-        float sample = testSignal (i);
-        compressor.processSample (sample);
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = testSignal (stretch * 1000 + (int)i);
+        alone.run (samples.data(), 1000, 1.0f + (float)stretch * 0.1f, 0.5f);
     }
 
     EXPECT_EQ (allocations.getNumHeapOperations(), 0u);
 }
 
-TEST (Compressor, APairGivesWhatEachCompressorGivesSampleBySample)
+TEST (Compressor, EachChannelComesOutAsAloneWhateverTheStretchesAndTheCurveIsExact)
 {
     // The pair runs both detectors in one register and the gain computer over two frames at a time
-    // with its own logarithm and power; each channel must come out as its compressor's own
-    // processSample gives it. A channel that does not run is left alone, detector (and its high
-    // pass) included. Stretches longer than the pair filters at a time cut its work in pieces.
+    // with its own logarithm and power. Each channel must come out as its compressor gives it alone,
+    // to the bit, however the signal is cut into stretches; a channel that does not run is left
+    // alone, detector included. Against the curve worked in double precision with the library's
+    // logarithm and power, it is off by a few units in the last place.
     struct Case
     {
         const char* name;
         float threshold, ratio, knee, makeup, mix;
         bool runsFirst, runsSecond;
-        float highPassFirst = 20.0f, highPassSecond = 20.0f;
-        int stretch = 55;
+        float highPassFirst = 20.0f, highPassSecond = 20.0f; // the detectors' high passes
+        int pairStretch = 56;
     };
 
     const Case cases[] = {
@@ -348,64 +337,72 @@ TEST (Compressor, APairGivesWhatEachCompressorGivesSampleBySample)
         { "above full scale", -6.0f, 3.0f, 6.0f, 0.5f, 1.0f, true, true },
         { "only the first", -30.0f, 8.0f, 3.0f, 1.0f, 1.0f, true, false },
         { "only the second", -30.0f, 8.0f, 3.0f, 1.0f, 1.0f, false, true },
-        { "detector high passes", -24.0f, 4.0f, 0.0f, 2.0f, 1.0f, true, true, 150.0f, 500.0f, 55 },
+        { "detector high passes", -24.0f, 4.0f, 0.0f, 2.0f, 1.0f, true, true, 150.0f, 500.0f },
         { "one detector high-passed, long stretches", -24.0f, 4.0f, 6.0f, 1.0f, 0.7f, true, true, 20.0f, 300.0f, 301 },
         { "only the first, the second high-passed", -30.0f, 8.0f, 3.0f, 1.0f, 1.0f, true, false, 20.0f, 150.0f, 301 },
         { "only the second, high-passed", -30.0f, 8.0f, 3.0f, 1.0f, 1.0f, false, true, 40.0f, 150.0f, 301 },
     };
+    constexpr int length = 9000;
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        Compressor pairFirst, pairSecond, aloneFirst, aloneSecond;
-        for (auto* compressor : { &pairFirst, &aloneFirst })
-            compressor->prepare (sampleRate, c.threshold, c.ratio, 2.0f, 80.0f, c.knee, c.makeup, c.mix);
-        for (auto* compressor : { &pairSecond, &aloneSecond })
-            compressor->prepare (sampleRate, c.threshold + 6.0f, c.ratio, 10.0f, 200.0f, c.knee, c.makeup, c.mix);
-        for (auto* compressor : { &pairFirst, &aloneFirst })
-            compressor->setDetectorHighPassHz (c.highPassFirst);
-        for (auto* compressor : { &pairSecond, &aloneSecond })
-            compressor->setDetectorHighPassHz (c.highPassSecond);
-
-        const bool running[2] = { c.runsFirst, c.runsSecond };
-        const float makeups[2] = { c.makeup, c.makeup }, mixes[2] = { c.mix, c.mix };
-        std::vector<float> first (9000), second (9000), scratch (3 * (size_t)c.stretch);
-        for (int i = 0; i < 9000; ++i)
+        const auto prepare = [&c] (Compressor& first, Compressor& second)
         {
-            const auto level = c.threshold > -10.0f ? 3.0f : 1.0f;
-            first[(size_t)i] = level * testSignal (i);
-            second[(size_t)i] = level * testSignal (i + 333);
-        }
-        const auto inputFirst = first, inputSecond = second;
+            first.prepare (sampleRate, c.threshold, c.ratio, 2.0f, 80.0f, c.knee);
+            second.prepare (sampleRate, c.threshold + 6.0f, c.ratio, 10.0f, 200.0f, c.knee);
+            first.setDetectorHighPassHz (c.highPassFirst);
+            second.setDetectorHighPassHz (c.highPassSecond);
+        };
 
-        for (int start = 0; start < 9000; start += c.stretch)
-            Compressor::processPair (pairFirst, first.data() + start, pairSecond, second.data() + start,
-                                     std::min (c.stretch, 9000 - start), makeups, mixes, running, scratch.data());
+        std::vector<float> input[2] = { std::vector<float> (length), std::vector<float> (length) };
+        for (int i = 0; i < length; ++i)
+            for (int ch = 0; ch < 2; ++ch)
+                input[ch][(size_t)i] = (c.threshold > -10.0f ? 3.0f : 1.0f) * testSignal (i + 333 * ch);
 
-        float worst = 0.0f;
-        for (int i = 0; i < 9000; ++i)
+        // The pair in stretches of one size, and each channel alone in stretches of another.
+        const auto render = [&] (int stretch, bool runsFirst, bool runsSecond)
         {
-            float a = inputFirst[(size_t)i], b = inputSecond[(size_t)i];
-            if (c.runsFirst)
-                aloneFirst.processSample (a);
-            if (c.runsSecond)
-                aloneSecond.processSample (b);
-            worst = std::max ({ worst, std::abs (first[(size_t)i] - a), std::abs (second[(size_t)i] - b) });
-        }
-        EXPECT_LT (worst, 2.0e-6f);
+            Compressor first, second;
+            prepare (first, second);
+            auto output = input[0], other = input[1];
+            std::vector<float> scratch (3 * (size_t)stretch);
+            const bool running[2] = { runsFirst, runsSecond };
+            const float makeups[2] = { c.makeup, c.makeup }, mixes[2] = { c.mix, c.mix };
+            for (int start = 0; start < length; start += stretch)
+                Compressor::processPair (first, output.data() + start, second, other.data() + start,
+                                         std::min (stretch, length - start), makeups, mixes, running, scratch.data());
+            return std::tuple (output, other, first.getDetectorLevel(), second.getDetectorLevel());
+        };
 
-        for (const auto& [runs, pair, alone] : { std::tuple (c.runsFirst, &pairFirst, &aloneFirst),
-                                                 std::tuple (c.runsSecond, &pairSecond, &aloneSecond) })
+        const auto [pair0, pair1, level0, level1] = render (c.pairStretch, c.runsFirst, c.runsSecond);
+        const auto [alone0, unused0, aloneLevel0, unusedLevel0] = render (7, c.runsFirst, false);
+        const auto [unused1, alone1, unusedLevel1, aloneLevel1] = render (1, false, c.runsSecond);
+        EXPECT_EQ (pair0, c.runsFirst ? alone0 : input[0]);
+        EXPECT_EQ (pair1, c.runsSecond ? alone1 : input[1]);
+        EXPECT_EQ (level0, c.runsFirst ? aloneLevel0 : EnvelopeDetector::levelFloorDb);
+        EXPECT_EQ (level1, c.runsSecond ? aloneLevel1 : EnvelopeDetector::levelFloorDb);
+
+        if (c.runsFirst && DetectorHighPass::isOff (c.highPassFirst))
         {
-            if (runs)
+            // The same detector, and the curve in decibels in double precision.
+            EnvelopeDetector detector;
+            detector.prepare (sampleRate);
+            detector.setAttackTime (2.0f);
+            detector.setReleaseTime (80.0f);
+            const auto curve = GainComputer::Curve<double>::from (c.threshold, c.ratio, c.knee);
+            float envelope = 0.0f, worst = 0.0f;
+            for (int i = 0; i < length; ++i)
             {
-                EXPECT_NEAR (pair->getDetectorLevel(), alone->getDetectorLevel(), 1.0e-4f);
-                EXPECT_NEAR (pair->getGainReduction(), alone->getGainReduction(), 1.0e-5f);
+                const auto x = input[0][(size_t)i];
+                envelope = EnvelopeDetector::step (envelope, std::abs (x), detector.getAttackCoefficient(),
+                                                   detector.getReleaseCoefficient());
+                const auto level = envelope > 0.0f ? 20.0 * std::log10 ((double)envelope) : -96.0;
+                const auto gain = std::pow (10.0, GainComputer::gainAt (level, curve) / 20.0);
+                const auto expected = (1.0 - c.mix) * x + c.mix * x * gain * c.makeup;
+                worst = std::max (worst, (float)std::abs (pair0[(size_t)i] - expected));
             }
-            else
-            {
-                EXPECT_EQ (pair->getDetectorLevel(), EnvelopeDetector::levelFloorDb) << "never ran";
-            }
+            EXPECT_LT (worst, 2.0e-6f);
         }
     }
 }
@@ -420,7 +417,7 @@ TEST (Compressor, TheDetectorHighPassFiltersOnlyWhatTheDetectorHears)
     const auto run = [&] (float highPassHz, std::vector<float>& samples)
     {
         Compressor compressor, idle;
-        compressor.prepare (sampleRate, -30.0f, 4.0f, 10.0f, 100.0f, 0.0f, 1.0f, 1.0f);
+        compressor.prepare (sampleRate, -30.0f, 4.0f, 10.0f, 100.0f, 0.0f);
         compressor.setDetectorHighPassHz (highPassHz);
         std::vector<float> scratch (3 * 480), nothing (480);
         const bool running[2] = { true, false };
@@ -454,8 +451,8 @@ TEST (Compressor, AChannelWhoseHighPassIsOffComesOutBitForBitBesideAFilteredOne)
         for (const float firstHighPass : { 20.0f, 250.0f })
         {
             Compressor first, second;
-            first.prepare (sampleRate, -30.0f, 6.0f, 3.0f, 90.0f, 4.0f, 1.0f, 1.0f);
-            second.prepare (sampleRate, -24.0f, 3.0f, 8.0f, 150.0f, 0.0f, 1.5f, 0.8f);
+            first.prepare (sampleRate, -30.0f, 6.0f, 3.0f, 90.0f, 4.0f);
+            second.prepare (sampleRate, -24.0f, 3.0f, 8.0f, 150.0f, 0.0f);
             first.setDetectorHighPassHz (firstHighPass);
 
             auto& channels = firstHighPass > 20.0f ? output : reference;

@@ -77,32 +77,3 @@ TEST (DoublePrecisionBiquad, DecaysToExactSilence)
     for (const auto sample : samples)
         ASSERT_EQ (sample, 0.0f);
 }
-
-TEST (DoublePrecisionBiquad, SampleBySampleItSnapsOutputsAtTheEqBandsThreshold)
-{
-    // A 30 Hz high pass, as a mix bus EQ has it: outputs up to 1e-8 come out as exactly 0 and feed
-    // the state as 0, otherwise sample by sample equals the block run.
-    const auto c = juce::IIRCoefficients::makeHighPass (48000.0, 30.0, 0.707);
-    DoublePrecisionBiquad bySample, byBlock;
-    bySample.setCoefficients (c);
-    byBlock.setCoefficients (c);
-
-    float block[256];
-    juce::Random random (3);
-    for (auto& sample : block)
-        sample = programme (random, 0);
-
-    float single[256];
-    for (int i = 0; i < 256; ++i)
-        single[i] = bySample.processSingleSample (block[i]);
-    byBlock.processSamples (block, 256);
-
-    for (int i = 0; i < 256; ++i)
-        ASSERT_EQ (single[i], block[i]) << i;
-
-    DoublePrecisionBiquad fresh;
-    fresh.setCoefficients (c);
-    EXPECT_EQ (fresh.processSingleSample (5.0e-9f), 0.0f);
-    EXPECT_NE (fresh.processSingleSample (5.0e-8f), 0.0f);
-    EXPECT_EQ (fresh.getCoefficients().coefficients[3], c.coefficients[3]);
-}

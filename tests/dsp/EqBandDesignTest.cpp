@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <complex>
+#include <utility>
 
 namespace
 {
@@ -32,7 +33,7 @@ TEST (EqBandDesign, PeakReachesItsGainAtTheCentreAndLeavesFarFrequenciesAlone)
     {
         for (float gainDb : { -12.0f, -6.0f, 3.0f, 12.0f })
         {
-            const auto c = EqBandDesign::makeCoefficients (EqBands::peak, frequency, 0.8f, gainDb, sampleRate);
+            const auto c = EqBandDesign::makeCoefficients (EqBands::Type::peak, frequency, 0.8f, gainDb, sampleRate);
             SCOPED_TRACE (testing::Message() << frequency << " Hz, " << gainDb << " dB");
             EXPECT_NEAR (magnitudeDb (c, frequency), gainDb, 0.01);
             EXPECT_NEAR (magnitudeDb (c, frequency / 50.0), 0.0, 0.1);
@@ -42,12 +43,12 @@ TEST (EqBandDesign, PeakReachesItsGainAtTheCentreAndLeavesFarFrequenciesAlone)
 
 TEST (EqBandDesign, ShelvesReachTheirGainOnTheirSideAndHalfOfItAtTheFrequency)
 {
-    const auto low = EqBandDesign::makeCoefficients (EqBands::lowShelf, 200.0f, 3.28f, 12.0f, sampleRate);
+    const auto low = EqBandDesign::makeCoefficients (EqBands::Type::lowShelf, 200.0f, 3.28f, 12.0f, sampleRate);
     EXPECT_NEAR (magnitudeDb (low, 5.0), 12.0, 0.05);
     EXPECT_NEAR (magnitudeDb (low, 200.0), 6.0, 0.05);
     EXPECT_NEAR (magnitudeDb (low, 20000.0), 0.0, 0.05);
 
-    const auto high = EqBandDesign::makeCoefficients (EqBands::highShelf, 5000.0f, 3.28f, -9.0f, sampleRate);
+    const auto high = EqBandDesign::makeCoefficients (EqBands::Type::highShelf, 5000.0f, 3.28f, -9.0f, sampleRate);
     EXPECT_NEAR (magnitudeDb (high, 23900.0), -9.0, 0.05);
     EXPECT_NEAR (magnitudeDb (high, 5000.0), -4.5, 0.05);
     EXPECT_NEAR (magnitudeDb (high, 20.0), 0.0, 0.05);
@@ -60,26 +61,27 @@ TEST (EqBandDesign, ShelvesMapTheQRangeOntoPointTwoToTwoPointFive)
     EXPECT_FLOAT_EQ (EqBandDesign::shelfQ (0.2f), 0.2f);
 
     const auto gain = juce::Decibels::decibelsToGain (6.0f);
-    expectSameCoefficients (EqBandDesign::makeCoefficients (EqBands::lowShelf, 100.0f, 12.0f, 6.0f, sampleRate),
+    expectSameCoefficients (EqBandDesign::makeCoefficients (EqBands::Type::lowShelf, 100.0f, 12.0f, 6.0f, sampleRate),
                             juce::IIRCoefficients::makeLowShelf (sampleRate, 100.0, 2.5, gain));
     expectSameCoefficients (
-        EqBandDesign::makeCoefficients (EqBands::highShelf, 12000.0f, 3.28f, 6.0f, sampleRate),
+        EqBandDesign::makeCoefficients (EqBands::Type::highShelf, 12000.0f, 3.28f, 6.0f, sampleRate),
         juce::IIRCoefficients::makeHighShelf (sampleRate, 12000.0, EqBandDesign::shelfQ (3.28f), gain));
 
     // The peak and the pass filters take Q as it is.
-    expectSameCoefficients (EqBandDesign::makeCoefficients (EqBands::peak, 500.0f, 12.0f, 6.0f, sampleRate),
+    expectSameCoefficients (EqBandDesign::makeCoefficients (EqBands::Type::peak, 500.0f, 12.0f, 6.0f, sampleRate),
                             juce::IIRCoefficients::makePeakFilter (sampleRate, 500.0, 12.0, gain));
 }
 
 TEST (EqBandDesign, ZeroGainPeakAndShelvesAreIdentity)
 {
-    for (int type : { EqBands::lowShelf, EqBands::peak, EqBands::highShelf })
+    for (auto type : { EqBands::Type::lowShelf, EqBands::Type::peak, EqBands::Type::highShelf })
     {
         for (float frequency : { 20.0f, 632.456f, 20000.0f })
         {
             for (float q : { 0.2f, 0.8f, 12.0f })
             {
-                SCOPED_TRACE (testing::Message() << "type " << type << ", " << frequency << " Hz, Q " << q);
+                SCOPED_TRACE (testing::Message()
+                              << "type " << EqBands::indexOf (type) << ", " << frequency << " Hz, Q " << q);
                 const auto c = EqBandDesign::makeCoefficients (type, frequency, q, 0.0f, sampleRate);
                 EXPECT_FLOAT_EQ (c.coefficients[0], 1.0f);
                 EXPECT_FLOAT_EQ (c.coefficients[1], c.coefficients[3]);
@@ -94,8 +96,10 @@ TEST (EqBandDesign, PassFiltersAreThreeDecibelsDownAtTheirFrequencyAndIgnoreGain
     for (float frequency : { 100.0f, 1000.0f, 10000.0f })
     {
         SCOPED_TRACE (testing::Message() << frequency << " Hz");
-        const auto highPass = EqBandDesign::makeCoefficients (EqBands::highPass, frequency, 0.707f, 0.0f, sampleRate);
-        const auto lowPass = EqBandDesign::makeCoefficients (EqBands::lowPass, frequency, 0.707f, 0.0f, sampleRate);
+        const auto highPass =
+            EqBandDesign::makeCoefficients (EqBands::Type::highPass, frequency, 0.707f, 0.0f, sampleRate);
+        const auto lowPass =
+            EqBandDesign::makeCoefficients (EqBands::Type::lowPass, frequency, 0.707f, 0.0f, sampleRate);
 
         EXPECT_NEAR (magnitudeDb (highPass, frequency), -3.01, 0.02);
         EXPECT_NEAR (magnitudeDb (lowPass, frequency), -3.01, 0.02);
@@ -103,44 +107,54 @@ TEST (EqBandDesign, PassFiltersAreThreeDecibelsDownAtTheirFrequencyAndIgnoreGain
         EXPECT_NEAR (magnitudeDb (lowPass, frequency / 10.0), 0.0, 0.01);
 
         expectSameCoefficients (
-            EqBandDesign::makeCoefficients (EqBands::highPass, frequency, 0.707f, 12.0f, sampleRate), highPass);
+            EqBandDesign::makeCoefficients (EqBands::Type::highPass, frequency, 0.707f, 12.0f, sampleRate), highPass);
         expectSameCoefficients (
-            EqBandDesign::makeCoefficients (EqBands::lowPass, frequency, 0.707f, -12.0f, sampleRate), lowPass);
+            EqBandDesign::makeCoefficients (EqBands::Type::lowPass, frequency, 0.707f, -12.0f, sampleRate), lowPass);
     }
 }
 
-TEST (EqBandDesign, UnknownTypesArePeaks)
+TEST (EqBandDesign, SettingNumbersNameTheirTypesAndUnknownOnesArePeaks)
 {
-    const auto peak = EqBandDesign::makeCoefficients (EqBands::peak, 1000.0f, 2.0f, 6.0f, sampleRate);
-
-    for (int type : { -1, 5, 99 })
-        expectSameCoefficients (EqBandDesign::makeCoefficients (type, 1000.0f, 2.0f, 6.0f, sampleRate), peak);
+    // The numbers are those the type parameter's choices and the saved states hold.
+    const std::pair<int, EqBands::Type> named[] = { { 0, EqBands::Type::highPass }, { 1, EqBands::Type::lowShelf },
+                                                    { 2, EqBands::Type::peak },     { 3, EqBands::Type::highShelf },
+                                                    { 4, EqBands::Type::lowPass },  { -1, EqBands::Type::peak },
+                                                    { 5, EqBands::Type::peak },     { 99, EqBands::Type::peak } };
+    for (const auto& [index, type] : named)
+    {
+        EXPECT_EQ (EqBands::typeFromIndex (index), type) << index;
+        if (index >= 0 && index < EqBands::numTypes)
+        {
+            EXPECT_EQ (EqBands::indexOf (type), index);
+        }
+    }
 }
 
 TEST (EqBandDesign, OnlyTheAudioDesignFloorsQ)
 {
     // The floor applies before the shelf mapping: a shelf asked for Q 0.05 uses shelfQ (0.2) = 0.2.
-    for (int type : { EqBands::highPass, EqBands::lowShelf, EqBands::peak, EqBands::highShelf, EqBands::lowPass })
+    for (auto type : { EqBands::Type::highPass, EqBands::Type::lowShelf, EqBands::Type::peak, EqBands::Type::highShelf,
+                       EqBands::Type::lowPass })
     {
-        SCOPED_TRACE (testing::Message() << "type " << type);
+        SCOPED_TRACE (testing::Message() << "type " << EqBands::indexOf (type));
         expectSameCoefficients (EqBandDesign::makeAudioCoefficients (type, 1000.0f, 0.05f, 6.0f, sampleRate),
                                 EqBandDesign::makeCoefficients (type, 1000.0f, 0.2f, 6.0f, sampleRate));
         expectSameCoefficients (EqBandDesign::makeAudioCoefficients (type, 1000.0f, 4.0f, 6.0f, sampleRate),
                                 EqBandDesign::makeCoefficients (type, 1000.0f, 4.0f, 6.0f, sampleRate));
     }
 
-    const auto display = EqBandDesign::makeCoefficients (EqBands::peak, 1000.0f, 0.1f, 6.0f, sampleRate);
-    const auto floored = EqBandDesign::makeCoefficients (EqBands::peak, 1000.0f, 0.2f, 6.0f, sampleRate);
+    const auto display = EqBandDesign::makeCoefficients (EqBands::Type::peak, 1000.0f, 0.1f, 6.0f, sampleRate);
+    const auto floored = EqBandDesign::makeCoefficients (EqBands::Type::peak, 1000.0f, 0.2f, 6.0f, sampleRate);
     EXPECT_NE (display.coefficients[0], floored.coefficients[0]);
 
-    const auto zeroQ = EqBandDesign::makeAudioCoefficients (EqBands::highPass, 1000.0f, 0.0f, 0.0f, sampleRate);
+    const auto zeroQ = EqBandDesign::makeAudioCoefficients (EqBands::Type::highPass, 1000.0f, 0.0f, 0.0f, sampleRate);
     for (float coefficient : zeroQ.coefficients)
         EXPECT_TRUE (std::isfinite (coefficient));
 }
 
 TEST (EqBandDesign, DisplayCoefficientsAreTheWidenedAudioOnes)
 {
-    const auto c = EqBandDesign::makeCoefficients (EqBands::peak, 632.456f, 0.8f, 7.5f, sampleRate);
+    const auto c = EqBandDesign::makeCoefficients (EqBands::Type::peak, 632.456f, 0.8f, 7.5f, sampleRate);
     const auto widened = EqBandDesign::toDisplayCoefficients (c);
 
     for (size_t i = 0; i < widened.size(); ++i)
@@ -161,13 +175,14 @@ TEST (EqBandDesign, BandsAboveHalfTheRateStayStableAndNothingChangesFrom44kHzUp)
     };
 
     for (const double rate : { 22050.0, 32000.0, 44100.0, 48000.0, 96000.0 })
-        for (int type = EqBands::highPass; type <= EqBands::lowPass; ++type)
+        for (int index = 0; index < EqBands::numTypes; ++index)
             for (const float frequency : { 10000.0f, 15000.0f, 20000.0f })
                 for (const float gain : { -12.0f, 6.0f, 12.0f })
                     for (const float q : { 0.2f, 0.8f, 12.0f })
                     {
-                        SCOPED_TRACE (testing::Message() << rate << " Hz, type " << type << ", " << frequency << " Hz, "
-                                                         << gain << " dB, Q " << q);
+                        SCOPED_TRACE (testing::Message() << rate << " Hz, type " << index << ", " << frequency
+                                                         << " Hz, " << gain << " dB, Q " << q);
+                        const auto type = EqBands::typeFromIndex (index);
                         const auto audio = EqBandDesign::makeAudioCoefficients (type, frequency, q, gain, rate);
                         const auto display = EqBandDesign::makeCoefficients (type, frequency, q, gain, rate);
                         EXPECT_TRUE (stable (audio));
@@ -181,7 +196,7 @@ TEST (EqBandDesign, BandsAboveHalfTheRateStayStableAndNothingChangesFrom44kHzUp)
                     }
 
     // Noise through a 20 kHz Low Pass at 32 kHz keeps its level.
-    const auto c = EqBandDesign::makeAudioCoefficients (EqBands::lowPass, 20000.0f, 0.8f, 0.0f, 32000.0);
+    const auto c = EqBandDesign::makeAudioCoefficients (EqBands::Type::lowPass, 20000.0f, 0.8f, 0.0f, 32000.0);
     juce::SingleThreadedIIRFilter filter;
     filter.setCoefficients (c);
     juce::Random random (7);

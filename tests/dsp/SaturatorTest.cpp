@@ -1,4 +1,5 @@
 #include "dsp/Saturator.h"
+#include "dsp/ShaperKernel.h"
 
 #include "support/AllocationCounter.h"
 
@@ -15,6 +16,8 @@ constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 
 float testSignal (int i) { return 0.9f * std::sin (0.031f * float (i)) + 0.3f * std::sin (0.47f * float (i)); }
+
+float shapeSample (float x, float drive) { return Shaper::shape (x, Shaper::termsFor (drive)); }
 
 void fillBlock (juce::AudioBuffer<float>& buffer, int firstSample)
 {
@@ -41,19 +44,17 @@ TEST (SaturatorShaper, MatchesItsDefinition)
     };
 
     for (const auto& f : figures)
-        EXPECT_NEAR (Saturator::shapeSample (f.x, f.drive), f.expected,
-                     2.0e-6f * std::max (1.0f, std::abs (f.expected)))
+        EXPECT_NEAR (shapeSample (f.x, f.drive), f.expected, 2.0e-6f * std::max (1.0f, std::abs (f.expected)))
             << "drive " << f.drive << ", x " << f.x;
 
     // Where the rational tanh has not left tanh yet (|d x| up to 3, less than 1e-6 apart), the
     // shaper is tanh scaled so that full scale keeps its level.
     for (float drive : { 0.3f, 1.0f, 2.0f, 3.0f })
     {
-        const auto fullScale = Saturator::shapeSample (1.0f, drive);
+        const auto fullScale = shapeSample (1.0f, drive);
 
         for (float x = -1.0f; x <= 1.0f; x += 0.0625f)
-            EXPECT_NEAR (Saturator::shapeSample (x, drive) / fullScale, std::tanh (drive * x) / std::tanh (drive),
-                         3.0e-6f)
+            EXPECT_NEAR (shapeSample (x, drive) / fullScale, std::tanh (drive * x) / std::tanh (drive), 3.0e-6f)
                 << "drive " << drive << ", x " << x;
     }
 }
@@ -61,35 +62,14 @@ TEST (SaturatorShaper, MatchesItsDefinition)
 TEST (SaturatorShaper, CompensationStopsFallingAtDriveFive)
 {
     // A full-scale input comes out at exactly the compensation factor.
-    EXPECT_FLOAT_EQ (Saturator::shapeSample (1.0f, 2.5f), 0.67f);
-    EXPECT_FLOAT_EQ (Saturator::shapeSample (1.0f, 5.0f), 0.34f);
-    EXPECT_FLOAT_EQ (Saturator::shapeSample (1.0f, 10.0f), 0.34f);
-    EXPECT_FLOAT_EQ (Saturator::shapeSample (-1.0f, 10.0f), -0.34f);
+    EXPECT_FLOAT_EQ (shapeSample (1.0f, 2.5f), 0.67f);
+    EXPECT_FLOAT_EQ (shapeSample (1.0f, 5.0f), 0.34f);
+    EXPECT_FLOAT_EQ (shapeSample (1.0f, 10.0f), 0.34f);
+    EXPECT_FLOAT_EQ (shapeSample (-1.0f, 10.0f), -0.34f);
 
     // At the minimum drive the shaper is a plain gain of 1 - 0.001 / 5 * 0.66.
     for (float x : { -1.0f, -0.25f, 0.001f, 0.5f, 1.0f })
-        EXPECT_NEAR (Saturator::shapeSample (x, Saturator::minimumDrive), x * 0.999868f, 1.0e-6f);
-}
-
-TEST (SaturatorShaper, BlockGivesExactlyThePerSampleValues)
-{
-    // An odd length from an odd offset, so the vector loop's head and tail both run.
-    std::vector<float> samples (1030);
-
-    for (float drive : { 0.001f, 0.5f, 1.0f, 4.99f, 5.0f, 10.0f })
-    {
-        for (size_t i = 0; i < samples.size(); ++i)
-            samples[i] = 2.5f * std::sin (0.37f * float (i)) * std::cos (0.011f * float (i));
-
-        const auto original = samples;
-        Saturator::shapeBlock (samples.data() + 1, 1027, drive);
-
-        EXPECT_EQ (samples[0], original[0]);
-        EXPECT_EQ (samples[1028], original[1028]);
-
-        for (size_t i = 1; i < 1028; ++i)
-            ASSERT_EQ (samples[i], Saturator::shapeSample (original[i], drive)) << "drive " << drive << ", index " << i;
-    }
+        EXPECT_NEAR (shapeSample (x, Saturator::minimumDrive), x * 0.999868f, 1.0e-6f);
 }
 
 TEST (Saturator, DriveHasAFloor)

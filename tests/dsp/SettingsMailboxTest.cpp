@@ -22,7 +22,7 @@ std::vector<Case> settingCases()
 {
     return {
         { "input gain", [] (SettingsMailbox& m) { m.setInputGainDb (1, -6.0f); }, true },
-        { "band type", [] (SettingsMailbox& m) { m.setEqBandType (0, 3, EqBands::lowPass); }, true },
+        { "band type", [] (SettingsMailbox& m) { m.setEqBandType (0, 3, EqBands::Type::lowPass); }, true },
         { "band position", [] (SettingsMailbox& m) { m.setEqBandPosition (1, 0, 0.2f); }, true },
         { "band q", [] (SettingsMailbox& m) { m.setEqBandQ (0, 1, 4.0f); }, true },
         { "band gain", [] (SettingsMailbox& m) { m.setEqBandGainDb (1, 2, 3.0f); }, true },
@@ -60,7 +60,7 @@ TEST (SettingsMailbox, GlidingSettingsMoveTheVersionAndTheOthersDoNot)
     const auto settings = mailbox.read();
     EXPECT_FALSE (settings.midSide);
     EXPECT_EQ (settings.inputGainDb[1], -6.0f);
-    EXPECT_EQ (settings.bandType[0][3], EqBands::lowPass);
+    EXPECT_EQ (settings.bandType[0][3], EqBands::Type::lowPass);
     EXPECT_EQ (settings.bandQ[0][1], 4.0f);
     EXPECT_TRUE (settings.bandBypassed[0][0]);
     EXPECT_EQ (settings.compressorDynamics[0].thresholdDb, -20.0f);
@@ -82,7 +82,7 @@ TEST (SettingsMailbox, StartsNeutralWithBothChannelsHeard)
         EXPECT_EQ (settings.mixPercent[(size_t)c], 100.0f);
         EXPECT_EQ (settings.soloGain[(size_t)c], 1.0f);
         EXPECT_EQ (settings.compressorDynamics[(size_t)c].ratio, 1.0f);
-        EXPECT_EQ (settings.bandType[(size_t)c][0], EqBands::peak);
+        EXPECT_EQ (settings.bandType[(size_t)c][0], EqBands::Type::peak);
     }
     EXPECT_EQ (settings.leftInputPanPercent, -100.0f);
     EXPECT_EQ (settings.rightInputPanPercent, 100.0f);

@@ -52,7 +52,7 @@ TEST (SnapshotExchange, ReaderNeverSeesATornValueFromConcurrentWriters)
         for (int number = first; number <= numPublished; number += 2)
         {
             const auto v = static_cast<float> (number);
-            buffer.publish ({ v, v, v, v, v, v, v });
+            buffer.publish ({ v, v, v, v, v });
 
             if (number % 4096 < 2)
             {
@@ -79,7 +79,7 @@ TEST (SnapshotExchange, ReaderNeverSeesATornValueFromConcurrentWriters)
         if (++numLoops % 64 == 0)
         {
             const auto v = -static_cast<float> (numLoops);
-            buffer.publish ({ v, v, v, v, v, v, v });
+            buffer.publish ({ v, v, v, v, v });
         }
 
         if (!buffer.update())
@@ -89,7 +89,7 @@ TEST (SnapshotExchange, ReaderNeverSeesATornValueFromConcurrentWriters)
         ++readerUpdates;
         const auto& s = buffer.current();
         const bool whole = s.ratio == s.thresholdDb && s.attackMs == s.thresholdDb && s.releaseMs == s.thresholdDb &&
-                           s.kneeWidthDb == s.thresholdDb && s.makeupGain == s.thresholdDb && s.mix == s.thresholdDb;
+                           s.kneeWidthDb == s.thresholdDb;
         numTorn += whole ? 0 : 1;
     }
 
@@ -99,6 +99,6 @@ TEST (SnapshotExchange, ReaderNeverSeesATornValueFromConcurrentWriters)
 
     EXPECT_EQ (numTorn, 0);
     EXPECT_GT (numUpdates, 0);
-    const auto last = buffer.current().mix;
+    const auto last = buffer.current().kneeWidthDb;
     EXPECT_TRUE (last >= float (numPublished - 1) || last < 0.0f) << last;
 }

@@ -25,8 +25,10 @@ juce::AudioBuffer<float> programme (int numSamples)
 // Different designs on the two channels: a mix bus's low cut, shelves and a peak.
 juce::IIRCoefficients designOf (int channel, int band)
 {
-    const int types[2][4] = { { EqBands::highPass, EqBands::lowShelf, EqBands::peak, EqBands::highShelf },
-                              { EqBands::lowShelf, EqBands::peak, EqBands::peak, EqBands::lowPass } };
+    const EqBands::Type types[2][4] = {
+        { EqBands::Type::highPass, EqBands::Type::lowShelf, EqBands::Type::peak, EqBands::Type::highShelf },
+        { EqBands::Type::lowShelf, EqBands::Type::peak, EqBands::Type::peak, EqBands::Type::lowPass }
+    };
     const float hertz[2][4] = { { 30.0f, 120.0f, 1000.0f, 8000.0f }, { 80.0f, 400.0f, 3000.0f, 15000.0f } };
     return EqBandDesign::makeAudioCoefficients (types[channel][band], hertz[channel][band], 1.2f,
                                                 channel == 0 ? 4.0f : -6.0f, sampleRate);
@@ -78,9 +80,10 @@ TEST (StereoEq, AnIdentityBandAtRestPassesItsInputExactly)
     StereoEq eq;
     for (int c = 0; c < 2; ++c)
     {
-        eq.setCoefficients (c, 0, EqBandDesign::makeAudioCoefficients (EqBands::peak, 500.0f, 0.8f, 0.0f, sampleRate));
-        eq.setCoefficients (c, 1,
-                            EqBandDesign::makeAudioCoefficients (EqBands::lowShelf, 90.0f, 3.28f, 0.0f, sampleRate));
+        eq.setCoefficients (c, 0,
+                            EqBandDesign::makeAudioCoefficients (EqBands::Type::peak, 500.0f, 0.8f, 0.0f, sampleRate));
+        eq.setCoefficients (
+            c, 1, EqBandDesign::makeAudioCoefficients (EqBands::Type::lowShelf, 90.0f, 3.28f, 0.0f, sampleRate));
     }
     const StereoEq::Running running{ { { true, true, false, false }, { true, true, false, false } } };
 

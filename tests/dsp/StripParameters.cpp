@@ -15,14 +15,14 @@ const char* const channelWords[2] = { "Mid", "Side" };
 // The bands' defaults: a low shelf, two peaks and a high shelf on both channels.
 struct BandDefaults
 {
-    int type;
+    EqBands::Type type;
     float hertz, q;
 };
 constexpr BandDefaults bandDefaults[] = {
-    { EqBands::lowShelf, 100.0f, 3.28f },
-    { EqBands::peak, 500.0f, 0.8f },
-    { EqBands::peak, 5000.0f, 0.8f },
-    { EqBands::highShelf, 12000.0f, 3.28f },
+    { EqBands::Type::lowShelf, 100.0f, 3.28f },
+    { EqBands::Type::peak, 500.0f, 0.8f },
+    { EqBands::Type::peak, 5000.0f, 0.8f },
+    { EqBands::Type::highShelf, 12000.0f, 3.28f },
 };
 } // namespace
 
@@ -62,7 +62,7 @@ void StripParameters::addChannel (int channel)
     {
         const auto prefix = "param" + word + "EQBand" + juce::String (b + 1);
         const auto& defaults = bandDefaults[b];
-        add (prefix + "Type", Range (0.0f, 4.0f, 1.0f, 1.0f), (float)defaults.type);
+        add (prefix + "Type", Range (0.0f, 4.0f, 1.0f, 1.0f), (float)EqBands::indexOf (defaults.type));
         add (prefix + "Freq", Range (0.0f, 1.0f, 0.0f, 1.0f),
              (float)FrequencyAxis::frequencyToPosition ((double)defaults.hertz));
         add (prefix + "Q", Range (0.2f, 12.0f, 0.0f, 1.0f), defaults.q);
@@ -160,7 +160,7 @@ void StripParameters::applyBand (const juce::String& id, int channel, float valu
     const auto field = id.fromFirstOccurrenceOf ("EQBand", false, false);
     const auto band = field.getIntValue() - 1;
     if (field.endsWith ("Type"))
-        strip.setEqBandType (channel, band, (int)value);
+        strip.setEqBandType (channel, band, EqBands::typeFromIndex ((int)value));
     else if (field.endsWith ("Freq"))
         strip.setEqBandFrequencyHz (channel, band, (float)FrequencyAxis::positionToFrequency ((double)value));
     else if (field.endsWith ("Q"))

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -83,14 +84,14 @@ TEST_F (CompressorGraphTest, CurveIsWhatTheCompressorDoesAtEveryColumn)
             const auto inputDb = -70.0f + point.x * 70.0f / 226.0f;
             const auto input = std::pow (10.0f, inputDb / 20.0f);
 
-            Compressor compressor;
-            compressor.prepare (48000.0, -c.thresholdParameter, c.ratio, 0.1f, 20.0f, c.knee, 1.0f, 1.0f);
-            float output = 0.0f;
-            for (int i = 0; i < 200; ++i)
-            {
-                output = input;
-                compressor.processSample (output);
-            }
+            Compressor compressor, unused;
+            compressor.prepare (48000.0, -c.thresholdParameter, c.ratio, 0.1f, 20.0f, c.knee);
+            std::vector<float> samples (200, input), scratch (3 * 200);
+            const float ones[2] = { 1.0f, 1.0f };
+            const bool running[2] = { true, false };
+            Compressor::processPair (compressor, samples.data(), unused, nullptr, 200, ones, ones, running,
+                                     scratch.data());
+            const auto output = samples.back();
 
             const auto outputY = -20.0f * std::log10 (output) * 226.0f / 70.0f;
             ASSERT_NEAR (point.y, outputY, 0.01f) << "column " << point.x << ", threshold " << c.thresholdParameter

@@ -74,7 +74,7 @@ std::map<std::string, float> named (const StereoStrip::Settings& s)
         {
             const auto band = ch + "band" + std::to_string (b) + ".";
             const auto j = (size_t)b;
-            values[band + "type"] = (float)s.bandType[i][j];
+            values[band + "type"] = (float)EqBands::indexOf (s.bandType[i][j]);
             values[band + "frequency"] = s.bandFrequencyHz[i][j];
             values[band + "q"] = s.bandQ[i][j];
             values[band + "gain"] = s.bandGainDb[i][j];
@@ -406,7 +406,7 @@ TEST (EqRouting, TypeChangeReachesTheAudioAtTheNextTickWithoutARamp)
         juce::IIRCoefficients::makeHighPass (rate, frequency, rawValue (processor, "paramMidEQBand2Q"));
     const auto peakBefore = audioCoefficients (processor, 1);
 
-    chain.set ("paramMidEQBand2Type", (float)EqBands::highPass);
+    chain.set ("paramMidEQBand2Type", (float)EqBands::indexOf (EqBands::Type::highPass));
     EXPECT_LT (largestDifference (processor.getBandDisplay (1).coefficients, highPass), 1.0e-7);
     EXPECT_EQ (audioCoefficients (processor, 1), peakBefore) << "the audio changes on the audio thread";
 

@@ -173,7 +173,7 @@ TEST (SignalChain, ExtremeSettingsKeepTheOutputFinite)
     struct Corner
     {
         const char* name;
-        int bandType;
+        EqBands::Type bandType;
         float bandFreq;
         float bandQ;
         float ratio;
@@ -181,11 +181,11 @@ TEST (SignalChain, ExtremeSettingsKeepTheOutputFinite)
     };
 
     const Corner corners[] = {
-        { "peaks at 10 kHz, Q 12, hard compression", EqBands::peak, 0.88f, 12.0f, 20.0f, 60.0f },
-        { "peaks at 10 kHz, Q 12, no compression", EqBands::peak, 0.88f, 12.0f, 1.0f, 0.0f },
-        { "shelves, widest Q, no compression", EqBands::highShelf, 0.9f, 0.2f, 1.0f, 0.0f },
-        { "high pass at 20 kHz, Q 12", EqBands::highPass, 1.0f, 12.0f, 20.0f, 60.0f },
-        { "low pass at 20 Hz, Q 12", EqBands::lowPass, 0.0f, 12.0f, 20.0f, 60.0f },
+        { "peaks at 10 kHz, Q 12, hard compression", EqBands::Type::peak, 0.88f, 12.0f, 20.0f, 60.0f },
+        { "peaks at 10 kHz, Q 12, no compression", EqBands::Type::peak, 0.88f, 12.0f, 1.0f, 0.0f },
+        { "shelves, widest Q, no compression", EqBands::Type::highShelf, 0.9f, 0.2f, 1.0f, 0.0f },
+        { "high pass at 20 kHz, Q 12", EqBands::Type::highPass, 1.0f, 12.0f, 20.0f, 60.0f },
+        { "low pass at 20 Hz, Q 12", EqBands::Type::lowPass, 0.0f, 12.0f, 20.0f, 60.0f },
     };
 
     for (const double rate : { 44100.0, 192000.0 })
@@ -197,7 +197,7 @@ TEST (SignalChain, ExtremeSettingsKeepTheOutputFinite)
             for (const auto& band : chain.processor.eqBandDisplays)
             {
                 const auto prefix = "param" + band.name;
-                chain.set (prefix + "Type", (float)corner.bandType);
+                chain.set (prefix + "Type", (float)EqBands::indexOf (corner.bandType));
                 chain.set (prefix + "Freq", corner.bandFreq);
                 chain.set (prefix + "Q", corner.bandQ);
                 chain.set (prefix + "Gain", 12.0f);

@@ -8,7 +8,7 @@
 // Counters nest: each reports what happened on its thread since it was created.
 //
 //     ScopedAllocationCounter allocations;
-//     compressor.processSample (sample);
+//     saturator.process (buffer, 0);
 //     EXPECT_EQ (allocations.getNumAllocations(), 0u);
 class ScopedAllocationCounter
 {

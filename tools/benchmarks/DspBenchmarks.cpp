@@ -28,14 +28,14 @@ juce::AudioBuffer<float> makeProgramme (int numSamples)
 // The EQ of the peer comparison, the same four bands in each channel.
 struct PeerBand
 {
-    int type;
+    EqBands::Type type;
     float hertz, q, gainDb;
 };
 
-constexpr PeerBand peerBands[StereoEq::numBands] = { { EqBands::highPass, 30.0f, 0.707f, 0.0f },
-                                                     { EqBands::lowShelf, 120.0f, 0.8f, 3.0f },
-                                                     { EqBands::peak, 1000.0f, 1.0f, -4.0f },
-                                                     { EqBands::highShelf, 8000.0f, 0.8f, 2.0f } };
+constexpr PeerBand peerBands[StereoEq::numBands] = { { EqBands::Type::highPass, 30.0f, 0.707f, 0.0f },
+                                                     { EqBands::Type::lowShelf, 120.0f, 0.8f, 3.0f },
+                                                     { EqBands::Type::peak, 1000.0f, 1.0f, -4.0f },
+                                                     { EqBands::Type::highShelf, 8000.0f, 0.8f, 2.0f } };
 
 // The settings of the peer comparison: four active bands per channel and a compressor working.
 void configurePeerSettings (StereoStrip& strip, bool eq, bool compressor)
@@ -93,14 +93,14 @@ static void compressorPair (benchmark::State& state)
     Compressor first, second;
     for (auto* c : { &first, &second })
     {
-        c->prepare (sampleRate, -30.0f, 4.0f, 10.0f, 100.0f, 6.0f, 2.0f, 0.8f);
+        c->prepare (sampleRate, -30.0f, 4.0f, 10.0f, 100.0f, 6.0f);
         c->setDetectorHighPassHz ((float)state.range (0));
     }
 
     constexpr int interval = 56;
     const auto input = makeProgramme (hostBlock);
     juce::AudioBuffer<float> block (2, hostBlock);
-    std::vector<float> envelopes (2 * interval);
+    std::vector<float> scratch (3 * interval);
     const float makeup[2] = { 2.0f, 2.0f }, mix[2] = { 0.8f, 0.8f };
     const bool running[2] = { true, true };
 
@@ -111,7 +111,7 @@ static void compressorPair (benchmark::State& state)
         {
             const auto n = juce::jmin (interval, hostBlock - start);
             Compressor::processPair (first, block.getWritePointer (0, start), second, block.getWritePointer (1, start),
-                                     n, makeup, mix, running, envelopes.data());
+                                     n, makeup, mix, running, scratch.data());
         }
         benchmark::DoNotOptimize (block.getReadPointer (0));
         benchmark::ClobberMemory();
