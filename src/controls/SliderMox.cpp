@@ -1,6 +1,6 @@
 #include "controls/SliderMox.h"
 
-#include "dsp/FrequencyAxis.h"
+#include "dsp/core/FrequencyAxis.h"
 #include "look/Fonts.h"
 #include "look/Palette.h"
 #include "processor/EditHistory.h"

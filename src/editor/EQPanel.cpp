@@ -1,7 +1,7 @@
 #include "editor/EQPanel.h"
 
-#include "dsp/EqBandDesign.h"
-#include "dsp/FrequencyAxis.h"
+#include "dsp/core/FrequencyAxis.h"
+#include "dsp/eq/EqBandDesign.h"
 #include "editor/MoxduovexAudioProcessorEditor.h"
 #include "look/Icons.h"
 #include "look/Palette.h"

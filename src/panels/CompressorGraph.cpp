@@ -1,6 +1,6 @@
 #include "panels/CompressorGraph.h"
 
-#include "dsp/GainComputer.h"
+#include "dsp/dynamics/GainComputer.h"
 #include "look/Fonts.h"
 #include "look/Palette.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/EqBandDesign.h"
+#include "dsp/eq/EqBandDesign.h"
 
 #include <juce_graphics/juce_graphics.h>
 

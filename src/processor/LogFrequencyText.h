@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/FrequencyAxis.h"
+#include "dsp/core/FrequencyAxis.h"
 
 #include <juce_core/juce_core.h>
 

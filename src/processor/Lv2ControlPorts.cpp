@@ -1,6 +1,6 @@
 #include "processor/Lv2ControlPorts.h"
 
-#include "dsp/FrequencyAxis.h"
+#include "dsp/core/FrequencyAxis.h"
 
 namespace Lv2ControlPorts
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/Analyser.h"
-#include "dsp/StereoStrip.h"
+#include "dsp/analysis/Analyser.h"
+#include "dsp/strip/StereoStrip.h"
 #include "processor/BroadcastRelay.h"
 #include "processor/EditHistory.h"
 #include "processor/EqBandDisplay.h"

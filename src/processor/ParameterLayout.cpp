@@ -1,7 +1,7 @@
 #include "processor/ParameterLayout.h"
 
-#include "dsp/DetectorHighPass.h"
-#include "dsp/FrequencyAxis.h"
+#include "dsp/core/FrequencyAxis.h"
+#include "dsp/dynamics/DetectorHighPass.h"
 #include "processor/ParameterIds.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "processor/ParameterText.h"
 
-#include "dsp/DetectorHighPass.h"
+#include "dsp/dynamics/DetectorHighPass.h"
 #include "processor/LogFrequencyText.h"
 
 #include <cmath>

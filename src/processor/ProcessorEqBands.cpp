@@ -3,8 +3,8 @@
 
 #include "processor/MoxduovexAudioProcessor.h"
 
-#include "dsp/EqBandDesign.h"
-#include "dsp/FrequencyAxis.h"
+#include "dsp/core/FrequencyAxis.h"
+#include "dsp/eq/EqBandDesign.h"
 #include "processor/ParameterIds.h"
 
 namespace

@@ -3,8 +3,8 @@
 // the strip (whose setters only store atomics the audio thread takes up) and which broadcast the
 // editor hears.
 
-#include "dsp/EqBandDesign.h"
-#include "dsp/FrequencyAxis.h"
+#include "dsp/core/FrequencyAxis.h"
+#include "dsp/eq/EqBandDesign.h"
 #include "processor/BroadcastMessages.h"
 #include "processor/MoxduovexAudioProcessor.h"
 #include "processor/OversamplingChoice.h"

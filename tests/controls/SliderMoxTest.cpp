@@ -1,5 +1,5 @@
 #include "controls/SliderMox.h"
-#include "dsp/FrequencyAxis.h"
+#include "dsp/core/FrequencyAxis.h"
 #include "processor/MoxduovexAudioProcessor.h"
 #include "processor/ParameterIds.h"
 #include "support/RenderTestHelpers.h"

@@ -2,8 +2,8 @@
 
 #include "StripParameters.h"
 
-#include "dsp/FrequencyAxis.h"
-#include "dsp/StereoStrip.h"
+#include "dsp/core/FrequencyAxis.h"
+#include "dsp/strip/StereoStrip.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

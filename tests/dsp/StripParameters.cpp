@@ -1,8 +1,8 @@
 #include "StripParameters.h"
 
-#include "dsp/DetectorHighPass.h"
+#include "dsp/dynamics/DetectorHighPass.h"
 
-#include "dsp/FrequencyAxis.h"
+#include "dsp/core/FrequencyAxis.h"
 
 namespace
 {

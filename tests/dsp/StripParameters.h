@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/StereoStrip.h"
+#include "dsp/strip/StereoStrip.h"
 
 #include <juce_core/juce_core.h>
 

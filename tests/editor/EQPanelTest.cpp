@@ -1,4 +1,4 @@
-#include "dsp/FrequencyAxis.h"
+#include "dsp/core/FrequencyAxis.h"
 #include "editor/EditorTestSupport.h"
 #include "look/Icons.h"
 #include "look/Palette.h"

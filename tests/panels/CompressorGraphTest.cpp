@@ -1,5 +1,5 @@
 #include "panels/CompressorGraph.h"
-#include "dsp/Compressor.h"
+#include "dsp/dynamics/Compressor.h"
 #include "support/RenderTestHelpers.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "ChainTestSupport.h"
-#include "dsp/FrequencyAxis.h"
+#include "dsp/core/FrequencyAxis.h"
 #include "support/BroadcastRecorder.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/Saturator.h"
+#include "dsp/drive/Saturator.h"
 #include "support/SignalMeasures.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>

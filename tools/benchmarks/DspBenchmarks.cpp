@@ -1,11 +1,11 @@
 #include "BenchmarkSupport.h"
 
-#include "dsp/Compressor.h"
-#include "dsp/EqBandDesign.h"
-#include "dsp/PolyphaseOversampler.h"
-#include "dsp/Saturator.h"
-#include "dsp/StereoEq.h"
-#include "dsp/StereoStrip.h"
+#include "dsp/drive/PolyphaseOversampler.h"
+#include "dsp/drive/Saturator.h"
+#include "dsp/dynamics/Compressor.h"
+#include "dsp/eq/EqBandDesign.h"
+#include "dsp/eq/StereoEq.h"
+#include "dsp/strip/StereoStrip.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
