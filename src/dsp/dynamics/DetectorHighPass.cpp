@@ -47,13 +47,6 @@ bool DetectorHighPass::takeUpCutoff() noexcept
     return !isOff (cutoffInUse);
 }
 
-float DetectorHighPass::processSample (float input) noexcept
-{
-    float output = 0.0f;
-    process (&input, &output, 1);
-    return output;
-}
-
 void DetectorHighPass::process (const float* input, float* output, int numSamples) noexcept
 {
     // In runs that end at the snaps.

@@ -43,9 +43,6 @@ public:
     // Audio thread: filters numSamples samples from input into output (which may be the input).
     void process (const float* input, float* output, int numSamples) noexcept;
 
-    // Audio thread: one sample, as process does it.
-    float processSample (float input) noexcept;
-
     // Audio thread: two filters side by side, both channels in the lanes of one register, on the
     // same step; each comes out exactly as its own process gives it.
     static void processPair (DetectorHighPass& first, const float* input0, float* output0, DetectorHighPass& second,
