@@ -360,11 +360,13 @@ void EQPanel::comboBoxChanged (juce::ComboBox* comboBox)
     if (band < 0)
         return;
 
+    // A selector with nothing chosen shows no type.
     const auto index = comboBox->getSelectedItemIndex();
-    filterTypeButtons[band]->setFilterType (index);
+    const auto type = index >= 0 ? std::optional (EqBands::typeFromIndex (index)) : std::nullopt;
+    filterTypeButtons[band]->setFilterType (type);
 
     auto* qKnob = knobs[band * knobsPerBand + 1];
-    qKnob->shelfQ = isShelf (EqBands::typeFromIndex (index));
+    qKnob->shelfQ = type.has_value() && isShelf (*type);
     sliderValueChanged (qKnob);
 }
 

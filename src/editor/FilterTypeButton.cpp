@@ -5,17 +5,17 @@
 FilterTypeButton::FilterTypeButton (const juce::String& name, juce::Colour bandColour) :
     juce::Button (name), colour (bandColour)
 {
-    for (int type = 0; type < numTypes; ++type)
+    for (const auto type : EqBands::allTypes)
     {
-        auto& icon = typeIcons[(size_t)type];
+        auto& icon = typeIcons[(size_t)EqBands::indexOf (type)];
         icon = Icons::create (Icons::forFilterType (type), colour);
         addChildComponent (*icon);
         Icons::placeByViewBox (*icon, { 0.0f, 0.0f, (float)iconWidth, (float)iconHeight });
     }
 }
 
-void FilterTypeButton::setFilterType (int type)
+void FilterTypeButton::setFilterType (std::optional<EqBands::Type> type)
 {
-    for (int i = 0; i < numTypes; ++i)
-        typeIcons[(size_t)i]->setVisible (i == type);
+    for (const auto each : EqBands::allTypes)
+        typeIcons[(size_t)EqBands::indexOf (each)]->setVisible (type == each);
 }

@@ -15,13 +15,14 @@ FilterTypePopup::FilterTypePopup (MoxduovexAudioProcessor& processorToUse, const
     processor (&processorToUse),
     typeParameterID (parameterID), scale (editorScale), colour (bandColour)
 {
-    for (int type = 0; type < numTypes; ++type)
+    for (const auto type : EqBands::allTypes)
     {
-        auto& icon = icons[(size_t)type];
+        const auto slot = (size_t)EqBands::indexOf (type);
+        auto& icon = icons[slot];
         icon = Icons::create (Icons::forFilterType (type), colour);
 
-        auto& button = buttons[(size_t)type];
-        button = std::make_unique<juce::DrawableButton> (buttonNames[(size_t)type], juce::DrawableButton::ImageFitted);
+        auto& button = buttons[slot];
+        button = std::make_unique<juce::DrawableButton> (buttonNames[slot], juce::DrawableButton::ImageFitted);
         button->setImages (icon.get());
         button->setEdgeIndent ((int)(11.0f * scale));
         button->setColour (juce::DrawableButton::backgroundColourId, colourPanel);

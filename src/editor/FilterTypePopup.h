@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/eq/EqBandType.h"
 #include "look/LookAndFeelVariants.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -31,7 +32,8 @@ public:
     // the popup and deletes it when it closes.
     static void launch (std::unique_ptr<FilterTypePopup> popup, juce::Rectangle<int> screenArea);
 
-    static constexpr int numTypes = 5;
+    // One button per type, in the order of their numbers.
+    static constexpr int numTypes = EqBands::numTypes;
     // The buttons' names, in type order ("High Pass" .. "Low Pass").
     static const std::array<const char*, numTypes> buttonNames;
     // The normalised Type value each button writes; 0.3 and 0.7 land on the shelves.

@@ -2,8 +2,6 @@
 
 #include "MoxDuovexBinaryData.h"
 
-#include <iterator>
-
 namespace Icons
 {
 namespace
@@ -96,9 +94,21 @@ void placeByViewBox (juce::Drawable& icon, juce::Rectangle<float> area)
             juce::RectanglePlacement (juce::RectanglePlacement::centred).getTransformToFit (viewBox, area));
 }
 
-Icon forFilterType (int filterType)
+Icon forFilterType (EqBands::Type filterType)
 {
-    static constexpr Icon byType[] = { highPass, lowShelf, peak, highShelf, lowPass };
-    return juce::isPositiveAndBelow (filterType, (int)std::size (byType)) ? byType[filterType] : peak;
+    switch (filterType)
+    {
+        case EqBands::Type::highPass:
+            return highPass;
+        case EqBands::Type::lowShelf:
+            return lowShelf;
+        case EqBands::Type::peak:
+            return peak;
+        case EqBands::Type::highShelf:
+            return highShelf;
+        case EqBands::Type::lowPass:
+            return lowPass;
+    }
+    return peak;
 }
 } // namespace Icons

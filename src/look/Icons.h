@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/eq/EqBandType.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -46,6 +48,6 @@ std::unique_ptr<juce::Drawable> create (Icon icon, juce::Colour colour);
 // top-left by its own margin.
 void placeByViewBox (juce::Drawable& icon, juce::Rectangle<float> area);
 
-// The icon of a filter type number (0 "High Pass" .. 4 "Low Pass"); out-of-range types get the Peak.
-Icon forFilterType (int filterType);
+// The icon that shows a filter type.
+Icon forFilterType (EqBands::Type filterType);
 } // namespace Icons

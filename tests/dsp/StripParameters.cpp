@@ -42,8 +42,9 @@ StripParameters::StripParameters (StereoStrip& s) : strip (s)
 
 void StripParameters::add (const juce::String& id, Range range, float defaultValue)
 {
-    // The framework's parameter starts at its default taken to 0..1 and back, unsnapped.
-    parameters[id] = { range, range.convertFrom0to1 (range.convertTo0to1 (defaultValue)) };
+    // The framework's parameter starts at its default taken to 0..1 and back, snapped: a 10 ms
+    // attack starts at 10, not at the 10.000001 the round trip alone gives.
+    parameters[id] = { range, range.snapToLegalValue (range.convertFrom0to1 (range.convertTo0to1 (defaultValue))) };
 }
 
 void StripParameters::addChannel (int channel)
@@ -87,6 +88,21 @@ float StripParameters::get (const juce::String& id) const
     const auto found = parameters.find (id);
     jassert (found != parameters.end());
     return found != parameters.end() ? found->second.value : 0.0f;
+}
+
+juce::StringArray StripParameters::ids() const
+{
+    juce::StringArray all;
+    for (const auto& parameter : parameters)
+        all.add (parameter.first);
+    return all;
+}
+
+const juce::NormalisableRange<float>& StripParameters::rangeOf (const juce::String& id) const
+{
+    const auto found = parameters.find (id);
+    jassert (found != parameters.end());
+    return found != parameters.end() ? found->second.range : switchRange;
 }
 
 void StripParameters::set (const juce::String& id, float value)

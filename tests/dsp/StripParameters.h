@@ -21,6 +21,11 @@ public:
     void set (const juce::String& id, float value);
     float get (const juce::String& id) const;
 
+    // The parameters it knows and the range each is snapped to; a processor-level test holds
+    // them to the plug-in's own.
+    juce::StringArray ids() const;
+    const juce::NormalisableRange<float>& rangeOf (const juce::String& id) const;
+
     // As the processor prepares the strip: everything applied again, the factor chosen.
     void prepare (double sampleRate, int maximumBlockSize);
 

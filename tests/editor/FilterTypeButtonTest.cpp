@@ -19,9 +19,9 @@ TEST (FilterTypeButton, DrawsEachIconWhereItsViewBoxPlacesIt)
     FilterTypeButton button ("filterTypeButtonBand1", juce::Colour (Palette::red));
     button.setBounds (0, 0, FilterTypeButton::iconWidth, FilterTypeButton::iconHeight);
 
-    for (int type = 0; type < FilterTypeButton::numTypes; ++type)
+    for (const auto type : EqBands::allTypes)
     {
-        SCOPED_TRACE (type);
+        SCOPED_TRACE (EqBands::indexOf (type));
         button.setFilterType (type);
         const auto ink = RenderTest::inkBounds (RenderTest::render (button)).toFloat();
 
@@ -38,6 +38,6 @@ TEST (FilterTypeButton, DrawsEachIconWhereItsViewBoxPlacesIt)
         EXPECT_NEAR (ink.getCentreY(), 9.5f, 1.0f);
     }
 
-    button.setFilterType (5);
-    EXPECT_TRUE (RenderTest::inkBounds (RenderTest::render (button)).isEmpty()) << "no icon for an unknown type";
+    button.setFilterType (std::nullopt);
+    EXPECT_TRUE (RenderTest::inkBounds (RenderTest::render (button)).isEmpty()) << "no icon without a type";
 }

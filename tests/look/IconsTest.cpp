@@ -113,11 +113,9 @@ TEST (Icons, FolderAndKnobFaceCarryTheirOwnColours)
 
 TEST (Icons, FilterTypesMapToTheirIcons)
 {
-    EXPECT_EQ (Icons::forFilterType (0), Icons::highPass);
-    EXPECT_EQ (Icons::forFilterType (1), Icons::lowShelf);
-    EXPECT_EQ (Icons::forFilterType (2), Icons::peak);
-    EXPECT_EQ (Icons::forFilterType (3), Icons::highShelf);
-    EXPECT_EQ (Icons::forFilterType (4), Icons::lowPass);
-    EXPECT_EQ (Icons::forFilterType (-1), Icons::peak);
-    EXPECT_EQ (Icons::forFilterType (5), Icons::peak);
+    EXPECT_EQ (Icons::forFilterType (EqBands::Type::highPass), Icons::highPass);
+    EXPECT_EQ (Icons::forFilterType (EqBands::Type::lowShelf), Icons::lowShelf);
+    EXPECT_EQ (Icons::forFilterType (EqBands::Type::peak), Icons::peak);
+    EXPECT_EQ (Icons::forFilterType (EqBands::Type::highShelf), Icons::highShelf);
+    EXPECT_EQ (Icons::forFilterType (EqBands::Type::lowPass), Icons::lowPass);
 }

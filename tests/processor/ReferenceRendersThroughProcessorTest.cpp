@@ -1,4 +1,5 @@
 #include "dsp/ReferenceRenders.h"
+#include "dsp/StripParameters.h"
 #include "processor/ChainTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -39,5 +40,31 @@ TEST (ReferenceRenders, ThroughTheProcessorEveryCaseComesOutAsOnTheStrip)
                                                  c.length),
                        -1)
                 << "channel " << channel;
+    }
+}
+
+// The reference cases name their settings by parameter and raw value, as a host would; the strip
+// alone reads them through its own table of ranges and defaults. That table must be the plug-in's:
+// with another range or default a case would describe a sound the plug-in never makes.
+TEST (ReferenceRenders, TheirParametersHaveThePluginsRangesAndDefaults)
+{
+    StereoStrip strip;
+    const StripParameters stripParameters (strip);
+    MoxduovexAudioProcessor processor;
+
+    for (const auto& id : stripParameters.ids())
+    {
+        SCOPED_TRACE (id);
+        const auto* parameter = processor.parameters.getParameter (id);
+        ASSERT_NE (parameter, nullptr);
+
+        const auto& expected = parameter->getNormalisableRange();
+        const auto& range = stripParameters.rangeOf (id);
+        EXPECT_EQ (range.start, expected.start);
+        EXPECT_EQ (range.end, expected.end);
+        EXPECT_EQ (range.interval, expected.interval);
+        EXPECT_EQ (range.skew, expected.skew);
+        // The value the processor starts from, as its routing hears it.
+        EXPECT_EQ (stripParameters.get (id), processor.parameters.getRawParameterValue (id)->load());
     }
 }

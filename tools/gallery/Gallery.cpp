@@ -384,17 +384,18 @@ private:
     {
         drawHeading (g, "Filter-type popup (Peak under the mouse)", 510, 212);
 
-        for (int type = 0; type < 5; ++type)
+        for (const auto type : EqBands::allTypes)
         {
+            const auto slot = EqBands::indexOf (type);
             juce::DrawableButton button ("filterType", juce::DrawableButton::ImageFitted);
             button.setLookAndFeel (&filterTypeLook);
             button.setColour (juce::DrawableButton::backgroundColourId, colourPanel.darker (0.3f));
             button.setSize (60, 34);
 
             juce::Graphics::ScopedSaveState state (g);
-            g.setOrigin (520 + type * 64, 236);
+            g.setOrigin (520 + slot * 64, 236);
             g.reduceClipRegion (button.getLocalBounds());
-            filterTypeLook.drawDrawableButton (g, button, type == 2, false);
+            filterTypeLook.drawDrawableButton (g, button, type == EqBands::Type::peak, false);
 
             auto icon = Icons::create (Icons::forFilterType (type), colourRed);
             icon->drawWithin (g, button.getLocalBounds().reduced (10, 7).toFloat(), juce::RectanglePlacement::centred,

@@ -246,40 +246,49 @@ void Saturator::processPairAtBaseRate (Saturator& first, float* channel0, Satura
         const auto remaining = numSamples - position;
 
         if (mayStandIn && run >= needed)
-        {
-            // The stand-in up to the first loud sample, which ends the quiet run.
-            const auto length = firstLoudSample (a, b, remaining, limit);
-            if (length > 0)
-            {
-                first.noteInput (a, length);
-                second.noteInput (b, length);
-                applyLinearStandIn (first, a, second, b, length);
-                first.emphasisStale = second.emphasisStale = true;
-            }
-            if (length < remaining)
-                run = 0;
-            position += length;
-            continue;
-        }
-
-        // The whole way, up to where the quiet run is long enough.
-        for (auto* saturator : { &first, &second })
-            if (saturator->emphasisStale)
-                saturator->restoreEmphasisState();
-
-        // The input is kept only where a stand-in may follow; one can only after a quiet run
-        // that is kept as it goes.
-        const auto length = mayStandIn ? untilQuietFor (a, b, remaining, limit, needed, run) : remaining;
-        if (mayStandIn)
-        {
-            first.noteInput (a, length);
-            second.noteInput (b, length);
-        }
-        processPairWholeWay (first, a, second, b, length);
-        position += length;
+            position += standInWhileQuiet (first, a, second, b, remaining, limit, run);
+        else
+            position += wholeWayUntilQuiet (first, a, second, b, remaining, mayStandIn ? limit : 0.0f, needed, run);
     }
 
     first.quietRun = second.quietRun = run;
+}
+
+int Saturator::standInWhileQuiet (Saturator& first, float* channel0, Saturator& second, float* channel1, int numSamples,
+                                  float limit, int& run) noexcept
+{
+    // The stand-in up to the first loud sample, which ends the quiet run.
+    const auto length = firstLoudSample (channel0, channel1, numSamples, limit);
+    if (length > 0)
+    {
+        first.noteInput (channel0, length);
+        second.noteInput (channel1, length);
+        applyLinearStandIn (first, channel0, second, channel1, length);
+        first.emphasisStale = second.emphasisStale = true;
+    }
+    if (length < numSamples)
+        run = 0;
+    return length;
+}
+
+int Saturator::wholeWayUntilQuiet (Saturator& first, float* channel0, Saturator& second, float* channel1,
+                                   int numSamples, float limit, int needed, int& run) noexcept
+{
+    for (auto* saturator : { &first, &second })
+        if (saturator->emphasisStale)
+            saturator->restoreEmphasisState();
+
+    // The input is kept only where a stand-in may follow; one can only after a quiet run that is
+    // kept as it goes.
+    const bool mayStandIn = limit > 0.0f;
+    const auto length = mayStandIn ? untilQuietFor (channel0, channel1, numSamples, limit, needed, run) : numSamples;
+    if (mayStandIn)
+    {
+        first.noteInput (channel0, length);
+        second.noteInput (channel1, length);
+    }
+    processPairWholeWay (first, channel0, second, channel1, length);
+    return length;
 }
 
 int Saturator::untilQuietFor (const float* channel0, const float* channel1, int numSamples, float limit, int needed,

@@ -103,6 +103,13 @@ private:
                                      int numSamples) noexcept;
     static void applyLinearStandIn (Saturator& first, float* channel0, Saturator& second, float* channel1,
                                     int numSamples) noexcept;
+    // The stand-in from a completed quiet run up to the first loud sample, and the whole way up
+    // to where the quiet run is complete (a limit of 0 when no stand-in may follow); each returns
+    // how many samples it took and keeps the run counted on.
+    static int standInWhileQuiet (Saturator& first, float* channel0, Saturator& second, float* channel1, int numSamples,
+                                  float limit, int& run) noexcept;
+    static int wholeWayUntilQuiet (Saturator& first, float* channel0, Saturator& second, float* channel1,
+                                   int numSamples, float limit, int needed, int& run) noexcept;
     // The index of the first or last sample at which either channel's magnitude is above the
     // limit; numSamples or -1 when there is none.
     static int firstLoudSample (const float* channel0, const float* channel1, int numSamples, float limit) noexcept;

@@ -1,32 +1,10 @@
 #pragma once
 
+#include "dsp/eq/EqBandType.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
-
-namespace EqBands
-{
-// The filter type of an EQ band. The numbers are those of a band's type setting (its choice
-// index), which the framework's parameters and the saved states hold.
-enum class Type
-{
-    highPass = 0,
-    lowShelf = 1,
-    peak = 2,
-    highShelf = 3,
-    lowPass = 4
-};
-
-inline constexpr int numTypes = 5;
-
-// The type a setting's number names; any number outside the list is a Peak.
-constexpr Type typeFromIndex (int index) noexcept
-{
-    return index >= 0 && index < numTypes ? static_cast<Type> (index) : Type::peak;
-}
-
-constexpr int indexOf (Type type) noexcept { return static_cast<int> (type); }
-} // namespace EqBands
 
 // Turns a band's settings into the five normalised coefficients of a second-order section.
 // Two entry points on purpose: the audio path must never design with a Q below 0.2 (the designs
