@@ -39,16 +39,40 @@ public:
     {
     }
 
+    // Every frame of both channels, the detectors hearing heard; when they hear the inputs
+    // themselves (no detector high pass), each frame is read once.
+    template <bool hearingTheInputs>
+    void allFrames (const float* const (&inputs)[2], const float* const (&heard)[2], float* const (&outputs)[2],
+                    int numSamples, Floats4& envelope, float* envelopes) const noexcept
+    {
+        int i = 0;
+        for (; i + 4 <= numSamples; i += 4)
+            fourFrames<hearingTheInputs> (inputs[0] + i, inputs[1] + i, heard[0] + i, heard[1] + i, outputs[0] + i,
+                                          outputs[1] + i, envelope, envelopes + 2 * i);
+
+        if (i < numSamples)
+            lastFrames (inputs[0] + i, inputs[1] + i, heard[0] + i, heard[1] + i, outputs[0] + i, outputs[1] + i,
+                        numSamples - i, envelope, envelopes + 2 * i);
+    }
+
+private:
     // Four frames of both channels, the detectors hearing heard. The detectors step a frame at a
     // time in lanes 0 and 1; the gain computer then takes two frames at once, and its work overlaps
     // the detectors' next steps.
+    template <bool hearingTheInputs>
     void fourFrames (const float* in0, const float* in1, const float* heard0, const float* heard1, float* out0,
                      float* out1, Floats4& envelope, float* envelopes) const noexcept
     {
         Floats4 early, late, earlyHeard, lateHeard, y0, y1;
         SimdSupport::toFrames (SimdSupport::load<Floats4> (in0), SimdSupport::load<Floats4> (in1), early, late);
-        SimdSupport::toFrames (SimdSupport::load<Floats4> (heard0), SimdSupport::load<Floats4> (heard1), earlyHeard,
-                               lateHeard);
+        if constexpr (hearingTheInputs)
+        {
+            earlyHeard = early;
+            lateHeard = late;
+        }
+        else
+            SimdSupport::toFrames (SimdSupport::load<Floats4> (heard0), SimdSupport::load<Floats4> (heard1), earlyHeard,
+                                   lateHeard);
         early = twoFrames (early, earlyHeard, envelope, envelopes);
         late = twoFrames (late, lateHeard, envelope, envelopes + 4);
         SimdSupport::fromFrames (early, late, y0, y1);
@@ -66,14 +90,13 @@ public:
         std::copy (in1, in1 + count, x1);
         std::copy (heard0, heard0 + count, h0);
         std::copy (heard1, heard1 + count, h1);
-        fourFrames (x0, x1, h0, h1, y0, y1, envelope, e);
+        fourFrames<false> (x0, x1, h0, h1, y0, y1, envelope, e);
         std::copy (y0, y0 + count, out0);
         std::copy (y1, y1 + count, out1);
         std::copy (e, e + 2 * count, envelopes);
         envelope = inLanes (e[2 * count - 2], e[2 * count - 1]);
     }
 
-private:
     // [x0 (i), x1 (i), x0 (i + 1), x1 (i + 1)] in, the same out, the detectors hearing heard in the
     // same lanes; both frames' envelopes to envelopes.
     Floats4 twoFrames (const Floats4& x, const Floats4& heard, Floats4& envelope, float* envelopes) const noexcept
@@ -222,14 +245,10 @@ void Compressor::detectAndApply (Compressor& first, Compressor& second, const fl
     const Lanes lanes (first, second, makeupGains, mixes);
     auto envelope = inLanes (first.detector.getEnvelope(), second.detector.getEnvelope());
 
-    int i = 0;
-    for (; i + 4 <= numSamples; i += 4)
-        lanes.fourFrames (inputs[0] + i, inputs[1] + i, heard[0] + i, heard[1] + i, outputs[0] + i, outputs[1] + i,
-                          envelope, envelopes + 2 * i);
-
-    if (i < numSamples)
-        lanes.lastFrames (inputs[0] + i, inputs[1] + i, heard[0] + i, heard[1] + i, outputs[0] + i, outputs[1] + i,
-                          numSamples - i, envelope, envelopes + 2 * i);
+    if (heard[0] == inputs[0] && heard[1] == inputs[1])
+        lanes.allFrames<true> (inputs, heard, outputs, numSamples, envelope, envelopes);
+    else
+        lanes.allFrames<false> (inputs, heard, outputs, numSamples, envelope, envelopes);
 
     first.detector.setEnvelope (SimdSupport::lane (envelope, 0));
     second.detector.setEnvelope (SimdSupport::lane (envelope, 1));
