@@ -46,6 +46,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 extern "C" const LV2_Descriptor* moxduovex_framework_lv2_descriptor (uint32_t index);
@@ -76,7 +77,10 @@ struct Instance
     LV2_Handle inner = nullptr;
     LV2_URID_Map map{};
 
-    std::vector<const float*> ports = std::vector<const float*> (numControlPorts(), nullptr);
+    // A port the host has not connected reads as not a number, which is never taken up, so the
+    // scan of every port at each cycle needs no other test.
+    static constexpr float unconnected = std::numeric_limits<float>::quiet_NaN();
+    std::vector<const float*> ports = std::vector<const float*> (numControlPorts(), &unconnected);
     std::vector<float> lastSeen;
     std::vector<LV2_URID> parameterUrids;
     // Set when the host restores the plug-in's state: the ports as they stand at the next cycle are
@@ -130,16 +134,19 @@ struct Instance
         LV2_Atom_Forge_Frame sequence;
         lv2_atom_forge_sequence_head (&forge, &sequence, 0);
 
-        for (size_t i = 0; i < ports.size(); ++i)
+        const auto count = ports.size();
+        const float* const* const values = ports.data();
+        float* const seen = lastSeen.data();
+        for (size_t i = 0; i < count; ++i)
         {
-            if (ports[i] == nullptr)
+            // Unchanged (the same bits: one integer test for the common case), or not a number:
+            // nothing to take up.
+            const auto value = *values[i];
+            if (juce::readUnaligned<uint32_t> (&value) == juce::readUnaligned<uint32_t> (seen + i) ||
+                std::isnan (value))
                 continue;
 
-            const auto value = *ports[i];
-            if (value == lastSeen[i] || std::isnan (value))
-                continue;
-
-            lastSeen[i] = value;
+            seen[i] = value;
             if (takeAsTheyStand)
                 continue;
 
@@ -221,7 +228,8 @@ void connectPort (LV2_Handle handle, uint32_t port, void* data)
     auto& instance = *static_cast<Instance*> (handle);
 
     if (port >= firstControlPort && port < firstControlPort + numControlPorts())
-        instance.ports[port - firstControlPort] = static_cast<const float*> (data);
+        instance.ports[port - firstControlPort] =
+            data != nullptr ? static_cast<const float*> (data) : &Instance::unconnected;
     else if (port == frameworkAtomInputPort)
         instance.hostInput = static_cast<const LV2_Atom_Sequence*> (data);
     else

@@ -165,6 +165,9 @@ struct Lv2Host::Impl
 
     std::vector<Port> ports;
     std::vector<uint32_t> audioInputPorts, audioOutputPorts;
+    // The atom ports, so each block visits only them, not every control port as well: the time a
+    // plug-in takes must not grow with its number of ports here.
+    std::vector<uint32_t> atomInputPorts, atomOutputPorts;
     std::vector<Parameter> parameters;
     std::vector<std::pair<LV2_URID, float>> pendingParameterChanges;
     std::vector<float> silence, discard;
@@ -306,6 +309,7 @@ struct Lv2Host::Impl
             {
                 port.kind = isInput ? PortKind::atomIn : PortKind::atomOut;
                 port.atomBuffer.assign (65536 / sizeof (uint64_t) + 1024, 0);
+                (isInput ? atomInputPorts : atomOutputPorts).push_back (index);
             }
         }
     }
@@ -422,42 +426,38 @@ struct Lv2Host::Impl
     // whole capacity, as the atom extension asks of hosts.
     void prepareAtomPorts()
     {
-        for (auto& port : ports)
+        for (const auto index : atomOutputPorts)
         {
-            const auto capacity = (uint32_t)(port.atomBuffer.size() * sizeof (uint64_t));
-
-            if (port.kind == PortKind::atomOut)
-            {
-                auto* atom = reinterpret_cast<LV2_Atom*> (port.atomBuffer.data());
-                atom->type = atomChunk;
-                atom->size = capacity - (uint32_t)sizeof (LV2_Atom);
-            }
-            else if (port.kind == PortKind::atomIn)
-            {
-                lv2_atom_forge_set_buffer (&forge, reinterpret_cast<uint8_t*> (port.atomBuffer.data()), capacity);
-                LV2_Atom_Forge_Frame sequenceFrame;
-                lv2_atom_forge_sequence_head (&forge, &sequenceFrame, 0);
-
-                for (const auto& [property, value] : pendingParameterChanges)
-                {
-                    LV2_Atom_Forge_Frame objectFrame;
-                    lv2_atom_forge_frame_time (&forge, 0);
-                    lv2_atom_forge_object (&forge, &objectFrame, 0, patchSet);
-                    lv2_atom_forge_key (&forge, patchProperty);
-                    lv2_atom_forge_urid (&forge, property);
-                    lv2_atom_forge_key (&forge, patchValue);
-                    lv2_atom_forge_float (&forge, value);
-                    lv2_atom_forge_pop (&forge, &objectFrame);
-                }
-
-                lv2_atom_forge_pop (&forge, &sequenceFrame);
-            }
+            auto& buffer = ports[index].atomBuffer;
+            auto* atom = reinterpret_cast<LV2_Atom*> (buffer.data());
+            atom->type = atomChunk;
+            atom->size = (uint32_t)(buffer.size() * sizeof (uint64_t) - sizeof (LV2_Atom));
         }
 
-        bool delivered = false;
-        for (const auto& port : ports)
-            delivered = delivered || port.kind == PortKind::atomIn;
-        if (delivered)
+        for (const auto index : atomInputPorts)
+        {
+            auto& buffer = ports[index].atomBuffer;
+            lv2_atom_forge_set_buffer (&forge, reinterpret_cast<uint8_t*> (buffer.data()),
+                                       buffer.size() * sizeof (uint64_t));
+            LV2_Atom_Forge_Frame sequenceFrame;
+            lv2_atom_forge_sequence_head (&forge, &sequenceFrame, 0);
+
+            for (const auto& [property, value] : pendingParameterChanges)
+            {
+                LV2_Atom_Forge_Frame objectFrame;
+                lv2_atom_forge_frame_time (&forge, 0);
+                lv2_atom_forge_object (&forge, &objectFrame, 0, patchSet);
+                lv2_atom_forge_key (&forge, patchProperty);
+                lv2_atom_forge_urid (&forge, property);
+                lv2_atom_forge_key (&forge, patchValue);
+                lv2_atom_forge_float (&forge, value);
+                lv2_atom_forge_pop (&forge, &objectFrame);
+            }
+
+            lv2_atom_forge_pop (&forge, &sequenceFrame);
+        }
+
+        if (!atomInputPorts.empty())
             pendingParameterChanges.clear();
     }
 };
