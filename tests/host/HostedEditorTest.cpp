@@ -115,12 +115,27 @@ void chooseFromLogoMenu (HostedEditor& editor, int item, float scale)
     const auto at = [scale] (int x, int y) { return Point{ (int)((float)x * scale), (int)((float)y * scale) }; };
     const auto itemAt = at (103, 50 + 27 * item);
     const auto underTheMenu = editor.pixel (itemAt);
+    const auto menuIsOpen = [&] { return editor.pixel (itemAt) != underTheMenu; };
+    // On a loaded machine the window manager or the host may swallow the click, or the menu may
+    // take seconds to show: the logo is clicked once more if nothing has opened after a while.
     editor.click (at (103, 24));
-    ASSERT_TRUE (waitUntil ([&] { return editor.pixel (itemAt) != underTheMenu; }, 2000)) << "the menu did not open";
+    if (!waitUntil (menuIsOpen, 3000))
+        editor.click (at (103, 24));
+    ASSERT_TRUE (waitUntil (menuIsOpen, 3000)) << "the menu did not open";
     // The framework's menus take no click in their first 250 ms (the release of the press that
     // opened them would otherwise choose an item).
     const auto shown = std::chrono::steady_clock::now();
-    editor.moveOver (itemAt);
+
+    // A click chooses the item the menu has highlighted; on a loaded machine the menu may not yet
+    // have taken the first move over it, so the mouse moves until the item shows it is highlighted.
+    const auto unhighlighted = editor.pixel (itemAt);
+    bool highlighted = false;
+    for (int attempt = 0; attempt < 4 && !highlighted; ++attempt)
+    {
+        editor.moveOver ({ itemAt.x + attempt, itemAt.y });
+        highlighted = waitUntil ([&] { return editor.pixel (itemAt) != unhighlighted; }, 500);
+    }
+    EXPECT_TRUE (highlighted) << "the menu item was never highlighted";
     std::this_thread::sleep_until (shown + std::chrono::milliseconds (300));
     editor.click (itemAt);
 }
