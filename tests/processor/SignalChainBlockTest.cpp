@@ -116,6 +116,31 @@ TEST (SignalChain, OfflineQualityFollowsTheHostsOfflineFlagWithoutANewPreparatio
     }
 }
 
+// A host that starts its engine again, or changes the block size, prepares the plug-in again:
+// from then on it sounds as a plug-in just loaded with the same settings, with nothing of the
+// audio before ringing on (before, the EQ, emphasis and oversampler states of the old stream were
+// heard at the start of the new one, up to 0.4 at full scale).
+TEST (SignalChain, PreparedAgainItSoundsAsJustLoaded)
+{
+    Settings settings = busyStrip;
+    PreparedChain fresh (48000.0, 512, settings), used (48000.0, 512, settings);
+    fresh.set ("paramOversampling", 2.0f);
+    used.set ("paramOversampling", 2.0f);
+    fresh.processor.prepareToPlay (48000.0, 256);
+
+    auto before = programme (2, 48000, 0.9f, 7);
+    used.process (before);
+    used.processor.prepareToPlay (48000.0, 256);
+
+    const auto input = programme (2, 8192);
+    auto expected = input, output = input;
+    fresh.process (expected, 256);
+    used.process (output, 256);
+    for (int c = 0; c < 2; ++c)
+        EXPECT_EQ (firstMismatch (output.getReadPointer (c), expected.getReadPointer (c), 0, 8192), -1)
+            << "channel " << c;
+}
+
 TEST (SignalChain, AModeChangeDuringABlockNeverMixesEncodeAndDecode)
 {
     // Another thread flips the mode while blocks run. A hard-left input comes out on the left in

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <thread>
 
 // The strip on its own, set through its setters, without a processor or parameters.
@@ -215,5 +216,67 @@ TEST (StereoStrip, BypassesPassTheInputWhateverHappensToTheProcessing)
         EXPECT_TRUE (ChainTest::allFinite (output));
         EXPECT_EQ (output.getMagnitude (1, 2 * blockSize, blockSize), 0.0f);
         EXPECT_GT (output.getMagnitude (1, 7 * blockSize, blockSize), 0.01f);
+    }
+}
+
+// A host prepares again when it starts a new stream (another rate or block size, the engine
+// started again). What it plays then must come out as from a strip never used: no filter,
+// oversampler, envelope or emphasis state of the audio before may ring on into it.
+TEST (StereoStrip, PreparedAgainItSoundsAsANewStrip)
+{
+    struct Settings
+    {
+        const char* name;
+        std::function<void (StereoStrip&)> apply;
+    };
+    const Settings settings[] = {
+        { "defaults", [] (StereoStrip&) {} },
+        { "resonant EQ band",
+          [] (StereoStrip& s)
+          {
+              for (int c = 0; c < 2; ++c)
+              {
+                  s.setEqBandGainDb (c, 1, 9.0f);
+                  s.setEqBandQ (c, 1, 8.0f);
+              }
+          } },
+        { "slow compressor",
+          [] (StereoStrip& s)
+          {
+              for (int c = 0; c < 2; ++c)
+              {
+                  s.setCompressorDynamics (c, -30.0f, 8.0f, 5.0f, 800.0f, 0.0f);
+                  s.setCompressorDetectorHighPassHz (c, 150.0f);
+              }
+          } },
+        { "drive at 4x",
+          [] (StereoStrip& s)
+          {
+              s.setDriveAmount (0, 5.0f);
+              s.setDriveAmount (1, 5.0f);
+              s.setOversamplingFactor (4);
+          } },
+    };
+
+    for (const auto& setting : settings)
+    {
+        SCOPED_TRACE (setting.name);
+        StereoStrip fresh, used;
+        for (auto* strip : { &fresh, &used })
+        {
+            setting.apply (*strip);
+            strip->prepare (sampleRate, blockSize);
+        }
+
+        auto before = programme (blockSize * 64, 0.9f);
+        processAll (used, before);
+        used.prepare (sampleRate, blockSize);
+
+        const auto input = programme (blockSize * 16);
+        auto expected = input, output = input;
+        processAll (fresh, expected);
+        processAll (used, output);
+        for (int c = 0; c < 2; ++c)
+            EXPECT_EQ (ChainTest::maxDifference (output, expected, c), 0.0f) << "channel " << c;
     }
 }
