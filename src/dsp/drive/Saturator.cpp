@@ -97,6 +97,8 @@ void Saturator::prepare (int newMaximumBlockSize, int factor, double newSampleRa
         oversampler->prepare (maximumBlockSize);
     shapedLane.assign ((size_t)juce::jmax (1, maximumBlockSize) * (size_t)maximumFactor, 0.0f);
     pairScratch.assign (4 * (size_t)pairStretch, 0.0f);
+    // Nothing of a stream before this preparation rings on into the next.
+    reset();
 }
 
 void Saturator::measureLinearRange (const juce::IIRCoefficients& preDesign,

@@ -30,8 +30,8 @@ public:
 
     Saturator();
 
-    // Not concurrent with process. Designs the filters (their state is kept), prepares every
-    // oversampler for maximumBlockSize and requests factor from the next block on.
+    // Not concurrent with process. Designs the filters, prepares every oversampler for
+    // maximumBlockSize, starts from silence and requests factor from the next block on.
     void prepare (int maximumBlockSize, int factor, double sampleRate, float drive);
 
     // Audio thread, before process. Drives at or below minimumDrive use minimumDrive, so the

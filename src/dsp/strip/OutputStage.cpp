@@ -14,8 +14,7 @@ float peakOf (const float* samples, int numSamples, float peak) noexcept
     for (; i + width <= numSamples; i += width)
         peaks = SimdSupport::max (peaks, SimdSupport::load<Lanes> (samples + i));
 
-    for (size_t lane = 0; lane < Lanes::size; ++lane)
-        peak = juce::jmax (peak, SimdSupport::lane (peaks, lane));
+    peak = SimdSupport::maxOfLanes (peaks);
     for (; i < numSamples; ++i)
         peak = juce::jmax (peak, samples[i]);
     return peak;
@@ -131,8 +130,8 @@ void OutputStage::gainAndSolo (float* const (&channels)[2], int start, int n, co
 int OutputStage::panAndDecodeUnbypassed (float* x0, float* x1, int n, const TickValues& values, bool midSide,
                                          Levels& levels) noexcept
 {
-    // Left = channel 0's share plus channel 1's; right the same with channel 1 subtracted in M-S
-    // mode (M - S) and added in L-R mode. Mid and Side are tapped scaled alike in both modes.
+    // The pan law's decode on four frames at a time. Mid and Side are tapped scaled alike in both
+    // modes.
     using Lanes = SimdSupport::Floats4;
     constexpr auto width = (int)Lanes::size;
     const auto half = Lanes (0.5f);
@@ -148,22 +147,16 @@ int OutputStage::panAndDecodeUnbypassed (float* x0, float* x1, int n, const Tick
         mids = SimdSupport::max (mids, midSide ? a : half * (a + b));
         sides = SimdSupport::max (sides, midSide ? b : half * (a - b));
 
-        const auto left = a * left0 + b * left1;
-        const auto channel1Right = b * right1;
-        const auto right = midSide ? a * right0 - channel1Right : a * right0 + channel1Right;
+        Lanes left, right;
+        PanLaw::decode (a * left0, a * right0, b * left1, b * right1, midSide, left, right);
         lefts = SimdSupport::max (lefts, left);
         rights = SimdSupport::max (rights, right);
         SimdSupport::store (left, x0 + i);
         SimdSupport::store (right, x1 + i);
     }
 
-    for (size_t lane = 0; lane < Lanes::size; ++lane)
-    {
-        levels.mid = juce::jmax (levels.mid, SimdSupport::lane (mids, lane));
-        levels.side = juce::jmax (levels.side, SimdSupport::lane (sides, lane));
-        levels.left = juce::jmax (levels.left, SimdSupport::lane (lefts, lane));
-        levels.right = juce::jmax (levels.right, SimdSupport::lane (rights, lane));
-    }
+    levels = { SimdSupport::maxOfLanes (mids), SimdSupport::maxOfLanes (sides), SimdSupport::maxOfLanes (lefts),
+               SimdSupport::maxOfLanes (rights) };
     return i;
 }
 

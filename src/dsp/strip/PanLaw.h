@@ -50,10 +50,19 @@ inline Contributions panLeftRight (float left, float right, float leftPan, float
 }
 
 // Output pair: the side contribution is subtracted on the right in M-S mode (M - S), added in
-// L-R mode.
+// L-R mode. Written once for a sample and for a register of samples.
+template <typename T>
+inline void decode (T channel0Left, T channel0Right, T channel1Left, T channel1Right, bool midSideMode, T& left,
+                    T& right) noexcept
+{
+    left = channel0Left + channel1Left;
+    right = midSideMode ? channel0Right - channel1Right : channel0Right + channel1Right;
+}
+
 inline StereoSample decode (const Contributions& c, bool midSideMode) noexcept
 {
-    return { c.channel0Left + c.channel1Left,
-             midSideMode ? c.channel0Right - c.channel1Right : c.channel0Right + c.channel1Right };
+    StereoSample out;
+    decode (c.channel0Left, c.channel0Right, c.channel1Left, c.channel1Right, midSideMode, out.left, out.right);
+    return out;
 }
 } // namespace PanLaw

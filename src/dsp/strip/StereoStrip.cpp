@@ -43,13 +43,9 @@ void StereoStrip::prepare (double newSampleRate, int newMaximumBlockSize)
     globalBypass.prepare (sampleRate, getLatencyInSamples (16, 2), maximumBlockSize);
 
     // A host prepares again when it starts a new stream (a new rate or block size, the engine
-    // started again): nothing of the audio before it may ring on into the new one.
+    // started again): nothing of the audio before it may ring on into the new one. The compressors
+    // and saturators start from silence in their own preparation; the EQ's states are the strip's.
     eq.reset();
-    for (auto& compressor : compressors)
-        compressor.reset();
-    for (auto& saturator : saturators)
-        saturator.reset();
-    tapsFilled = false;
 
     mailbox.forgetJumpRequest();
     jumpToTargets();
