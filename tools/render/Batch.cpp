@@ -133,8 +133,9 @@ juce::String reportTable (const Jobs& jobs)
     juce::String table = line (header);
     for (const auto& row : rows)
         table << (row.note.isEmpty() ? line (row.cells) : row.cells[0] + "  " + row.note + "\n");
-    table << "Peaks in dBFS, true peaks in dBTP, integrated loudness (EBU R128) in LUFS; samples clipped at "
-             "the output's full scale and input samples not finite (NaN, infinity), all channels counted.\n";
+    table << "Peaks in dBFS, true peaks in dBTP, integrated loudness (EBU R128) in LUFS.\n"
+             "Clipped: output samples clipped at full scale; not finite: input samples that are NaN or "
+             "infinite (all channels counted).\n";
     return table;
 }
 
