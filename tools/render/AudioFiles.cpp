@@ -171,6 +171,12 @@ juce::String describePosition (juce::int64 sample, double sampleRate)
     return "sample " + juce::String (sample) + " (" + juce::String ((double)sample / sampleRate, 3) + " s)";
 }
 
+juce::String describeCutShort (juce::int64 samplesPresent, juce::int64 samplesPromised)
+{
+    return "is cut short: it holds " + juce::String (samplesPresent) + " of the " + juce::String (samplesPromised) +
+           " samples its header promises";
+}
+
 namespace
 {
     juce::Result checkFlac (const juce::File& file, double sampleRate)
@@ -222,8 +228,7 @@ namespace
         // A header without a total (a stream written where it could not seek back) cannot show a
         // stream cut short.
         if (decoding.total > 0 && decoding.decoded < decoding.total)
-            return juce::Result::fail ("is cut short: it holds " + juce::String (decoding.decoded) + " of the " +
-                                       juce::String (decoding.total) + " samples its header promises");
+            return juce::Result::fail (describeCutShort (decoding.decoded, decoding.total));
 
         if (decoding.firstErrorAt >= 0)
         {

@@ -40,6 +40,9 @@ juce::Result checkStream (const juce::File& file, const juce::AudioFormatReader&
 // "sample 4800 (0.100 s)"
 juce::String describePosition (juce::int64 sample, double sampleRate);
 
+// "is cut short: it holds 1000 of the 12000 samples its header promises", to follow a file's name.
+juce::String describeCutShort (juce::int64 samplesPresent, juce::int64 samplesPromised);
+
 // True when both names lead to one file: the same name (the file need not exist), or two names
 // of one file on disk, also through symbolic or hard links.
 bool isSameFile (const juce::File& a, const juce::File& b);

@@ -350,9 +350,8 @@ juce::Result openInput (const juce::File& input, juce::AudioFormatManager& forma
                                    " channels; only mono and stereo files can be rendered");
     // Rendered, the missing part would come out as silence that was never in the input.
     if (opened.samplesPresent < reader->lengthInSamples)
-        return juce::Result::fail (input.getFullPathName() + " is cut short: it holds " +
-                                   juce::String (opened.samplesPresent) + " of the " +
-                                   juce::String (reader->lengthInSamples) + " samples its header promises");
+        return juce::Result::fail (input.getFullPathName() + " " +
+                                   AudioFiles::describeCutShort (opened.samplesPresent, reader->lengthInSamples));
     return juce::Result::ok();
 }
 
