@@ -57,8 +57,8 @@ public:
 
     bool write (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
 
-    // Integer files end at full scale: samples beyond +-1.0 are clipped to it. Floating-point
-    // files keep them.
+    // Integer files, and the framework's Ogg Vorbis writer, which takes integers, end at full
+    // scale: samples beyond +-1.0 are clipped to it. Floating-point files keep them.
     bool isFloatingPoint() const { return writer->isFloatingPoint(); }
     int getBitsPerSample() const { return bits; }
     juce::int64 getSamplesWritten() const { return samplesWritten; } // all channels counted

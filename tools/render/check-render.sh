@@ -293,14 +293,16 @@ floats_of() { tail -c $(($(samples_of "$1") * 8)) "$1" | od -An -v -f; }
 expected=$(floats_of loud.wav | awk '{ for (i = 1; i <= NF; i++) if ($i > 1 || $i < -1) n++ } END { print n + 0 }')
 peak=$(floats_of loud.wav | awk '{ for (i = 1; i <= NF; i++) { v = $i < 0 ? -$i : $i; if (v > m) m = v } } END { printf "+%.1f", 20 * log(m) / log(10) }')
 [ "$expected" -gt 1000 ] || fail "the loud render hardly goes beyond full scale ($expected samples)"
-for case in "out-24.wav --bits 24|--bits 32 writes" "out-16.flac --bits 16|a .wav output with --bits 32 writes"; do
-    output=${case%%|*}
-    "$renderer" loud.wav $output --set paramBypassGlobal=1 > /dev/null 2> stderr.txt ||
+while IFS='|' read -r output arguments kind way; do
+    "$renderer" loud.wav "$output" $arguments --set paramBypassGlobal=1 > /dev/null 2> stderr.txt ||
         fail "a clipped render failed: $(cat stderr.txt)"
-    set -- $output
-    grep -qxF "moxduovex-render: $work/$1: $expected of 96000 samples clipped at the full scale of a $3-bit file (the render peaks at $peak dBFS); ${case#*|} floating point, which keeps them" \
-        stderr.txt || fail "$1: clipping not reported as expected ($expected, $peak): $(cat stderr.txt)"
-done
+    grep -qxF "moxduovex-render: $work/$output: $expected of 96000 samples clipped at the full scale of $kind (the render peaks at $peak dBFS); $way floating point, which keeps them" \
+        stderr.txt || fail "$output: clipping not reported as expected ($expected, $peak): $(cat stderr.txt)"
+done <<CASES
+out-24.wav|--bits 24|a 24-bit file|--bits 32 writes
+out-16.flac|--bits 16|a 16-bit file|a .wav output with --bits 32 writes
+out-clipped.ogg||an Ogg Vorbis file|a .wav output with --bits 32 writes
+CASES
 "$renderer" loud.wav out-float.wav --set paramBypassGlobal=1 > /dev/null 2> stderr.txt
 [ ! -s stderr.txt ] || fail "a floating-point output reported: $(cat stderr.txt)"
 # The strip itself driven over full scale into 16 bits, as a user would.

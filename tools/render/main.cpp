@@ -72,9 +72,9 @@ promises, a FLAC file with frames that do not decode or audio that differs from 
 an Ogg Vorbis file with pages missing or failing their checksums, or without its end-of-stream page
 (cut short: its header gives no length, so how much is missing cannot be known). Samples that are
 not numbers (NaN, infinity) are rendered, and said on stderr with the blocks of output the plug-in
-muted for them. A 16- or 24-bit output clips samples beyond full scale: how many and the render's
-peak are said on stderr, the exit status stays 0; --bits 32 writes a floating-point WAV that keeps
-them.
+muted for them. A 16- or 24-bit or an Ogg Vorbis output clips samples beyond full scale: how many
+and the render's peak are said on stderr, the exit status stays 0; --bits 32 writes a
+floating-point WAV that keeps them.
 )";
 
 struct Options
@@ -356,8 +356,9 @@ juce::Result openInput (const juce::File& input, juce::AudioFormatManager& forma
 }
 
 // What went wrong with the audio of a render that still finished: said on stderr with the file.
+// outputKind: "a 16-bit file", what the output's full scale is that of.
 juce::StringArray describeFindings (const juce::File& input, const juce::File& output, const Findings& findings,
-                                    double sampleRate, int outputBits)
+                                    double sampleRate, const juce::String& outputKind)
 {
     juce::StringArray lines;
     if (findings.nonFiniteSamples > 0)
@@ -373,9 +374,8 @@ juce::StringArray describeFindings (const juce::File& input, const juce::File& o
                    AudioFiles::describePosition (findings.firstMutedSample, sampleRate));
     if (findings.clippedSamples > 0)
         lines.add (output.getFullPathName() + ": " + juce::String (findings.clippedSamples) + " of " +
-                   juce::String (findings.samplesWritten) + " samples clipped at the full scale of a " +
-                   juce::String (outputBits) + "-bit file (the render peaks at " +
-                   Levels::decibelText (findings.peak, true) + " dBFS); " +
+                   juce::String (findings.samplesWritten) + " samples clipped at the full scale of " + outputKind +
+                   " (the render peaks at " + Levels::decibelText (findings.peak, true) + " dBFS); " +
                    (output.hasFileExtension ("wav") ? "" : "a .wav output with ") +
                    "--bits 32 writes floating point, which keeps them");
     return lines;
@@ -527,7 +527,10 @@ juce::Result renderJob (Batch::Job& job, const Options& options)
     const auto rendered = Renderer::run (
         *processor, *reader, *writer, settings,
         [&] (double fraction) { job.written = (juce::int64) (fraction * (double)job.outputLength); }, findings);
-    const auto outputBits = writer->getBitsPerSample();
+    // The framework's Ogg Vorbis encoder takes integers, and so clips as well.
+    const auto outputKind = job.output.hasFileExtension ("ogg")
+                                ? juce::String ("an Ogg Vorbis file")
+                                : "a " + juce::String (writer->getBitsPerSample()) + "-bit file";
     writer.reset(); // completes the file's header
 
     const auto oversampling = processor->chooseOversamplingFactor();
@@ -540,7 +543,7 @@ juce::Result renderJob (Batch::Job& job, const Options& options)
         return juce::Result::fail ("cannot replace " + job.output.getFullPathName());
 
     job.findings = findings;
-    job.warnings = describeFindings (job.input, job.output, findings, sampleRate, outputBits);
+    job.warnings = describeFindings (job.input, job.output, findings, sampleRate, outputKind);
     job.summary << "Rendered " << job.input.getFullPathName() << " -> " << job.output.getFullPathName() << ": "
                 << juce::String (sampleRate, 0) << " Hz, " << numChannels
                 << (numChannels == 1 ? " channel, " : " channels, ")
