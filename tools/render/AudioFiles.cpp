@@ -201,8 +201,10 @@ namespace
 
             static void error (const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus status, void* self)
             {
+                // What follows the last sample (a tag appended by another program) is not audio.
                 auto& decoding = *static_cast<Decoding*> (self);
-                if (decoding.firstErrorAt < 0)
+                const auto pastTheEnd = decoding.total > 0 && decoding.decoded >= decoding.total;
+                if (decoding.firstErrorAt < 0 && !pastTheEnd)
                 {
                     decoding.firstErrorAt = decoding.decoded;
                     decoding.firstError = status;
@@ -262,7 +264,6 @@ namespace
         struct Stream
         {
             long lastPage = -1;
-            juce::int64 granule = 0;
             bool ended = false;
         };
         std::map<int, Stream> streams;
@@ -304,7 +305,7 @@ namespace
                 stream.lastPage = ogg_page_pageno (&page);
 
                 if (const auto granule = ogg_page_granulepos (&page); granule >= 0)
-                    currentSamples = stream.granule = granule;
+                    currentSamples = granule;
 
                 if (ogg_page_eos (&page) != 0)
                 {

@@ -271,8 +271,13 @@ spoilt.flac|is damaged: (a frame fails its checksum|a frame header is damaged|da
 cut.ogg|is cut short: it ends without its end-of-stream page, after sample [0-9]+ \([0-9.]+ s\); how much is missing cannot be known
 spoilt.ogg|is damaged: pages are missing or fail their checksums, the first after sample [0-9]+
 CASES
+# Whole files render, also with a 128-byte ID3v1 tag appended after the audio, as some taggers do.
 for whole in whole.flac whole.ogg; do
-    "$renderer" "$whole" out.wav > /dev/null 2> stderr.txt || fail "$whole: $(cat stderr.txt)"
+    cp "$whole" "tagged-$whole"
+    printf 'TAG%0125d' 0 >> "tagged-$whole"
+    for file in "$whole" "tagged-$whole"; do
+        "$renderer" "$file" out.wav > /dev/null 2> stderr.txt || fail "$file: $(cat stderr.txt)"
+    done
 done
 
 # A 64-bit floating-point WAV is read (as the floats the plug-in works in), and one cut short fails.
