@@ -92,7 +92,7 @@ sox -n -r 48000 -c 2 -b 24 "$work/in.wav" synth 0.2 sine 440 gain -6
 
 manual=$(gzip -dc "$work/root/usr/share/man/man1/moxduovex-render.1.gz" | groff -man -Tutf8 -rLL=200n -P-cbou | tr -s ' ')
 for text in "moxduovex-render - render audio files" "SYNOPSIS" "moxduovex-render [options] --output-dir FOLDER INPUT..." \
-    "--report" "EXAMPLES"; do
+    "--report" "CSV REPORT" "clipped_samples" "EXAMPLES"; do
     echo "$manual" | grep -qF -- "$text" || fail "the man page has no \"$text\""
 done
 

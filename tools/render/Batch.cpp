@@ -80,10 +80,14 @@ namespace
             else if (!job->measured)
                 row.note = "not measured: " + job->measurementError;
             else
+            {
                 for (const auto* levels : { &job->inputLevels, &job->outputLevels })
                     row.cells.addArray (juce::StringArray{ Levels::decibelText (levels->samplePeak),
                                                            Levels::decibelText (levels->truePeak),
                                                            Levels::loudnessText (levels->loudness) });
+                row.cells.add (juce::String (job->findings.clippedSamples));
+                row.cells.add (juce::String (job->findings.nonFiniteSamples));
+            }
             rows.push_back (row);
         }
         return rows;
@@ -99,8 +103,8 @@ namespace
 
 juce::String reportTable (const Jobs& jobs)
 {
-    const juce::StringArray header{ "file",     "in peak",       "in true peak", "in loudness",
-                                    "out peak", "out true peak", "out loudness" };
+    const juce::StringArray header{ "file",          "in peak",      "in true peak", "in loudness", "out peak",
+                                    "out true peak", "out loudness", "clipped",      "not finite" };
     const auto rows = reportRows (jobs);
 
     std::vector<int> widths;
@@ -129,14 +133,18 @@ juce::String reportTable (const Jobs& jobs)
     juce::String table = line (header);
     for (const auto& row : rows)
         table << (row.note.isEmpty() ? line (row.cells) : row.cells[0] + "  " + row.note + "\n");
-    table << "Peaks in dBFS, true peaks in dBTP, integrated loudness (EBU R128) in LUFS.\n";
+    table << "Peaks in dBFS, true peaks in dBTP, integrated loudness (EBU R128) in LUFS.\n"
+             "Clipped: output samples clipped at full scale; not finite: input samples that are NaN or "
+             "infinite (all channels counted).\n";
     return table;
 }
 
 juce::String reportCsv (const Jobs& jobs)
 {
+    // New columns go at the end, so that scripts reading the columns by position keep working.
     juce::String csv = "input,output,status,input_sample_peak_dbfs,input_true_peak_dbtp,input_loudness_lufs,"
-                       "output_sample_peak_dbfs,output_true_peak_dbtp,output_loudness_lufs,error\n";
+                       "output_sample_peak_dbfs,output_true_peak_dbtp,output_loudness_lufs,error,"
+                       "clipped_samples,output_peak_before_clipping_dbfs,non_finite_input_samples,muted_blocks\n";
     const auto rows = reportRows (jobs);
 
     for (size_t i = 0; i < rows.size(); ++i)
@@ -148,6 +156,12 @@ juce::String reportCsv (const Jobs& jobs)
         for (int column = 1; column <= 6; ++column)
             fields.add (hasLevels ? rows[i].cells[column] : juce::String());
         fields.add (csvField (job.error.isNotEmpty() ? job.error : job.measurementError));
+
+        const auto rendered = job.error.isEmpty();
+        const auto& findings = job.findings;
+        for (const auto& text : { juce::String (findings.clippedSamples), Levels::decibelText (findings.peak),
+                                  juce::String (findings.nonFiniteSamples), juce::String (findings.mutedBlocks) })
+            fields.add (rendered ? text : juce::String());
         csv << fields.joinIntoString (",") << "\n";
     }
     return csv;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Findings.h"
 #include "Levels.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -18,6 +19,7 @@ struct Job
     juce::String error;         // why the file was not rendered; empty while all is well
     juce::String summary;       // one line on a finished render
     juce::StringArray warnings; // what was wrong with the audio of a finished render
+    Findings findings;          // the same, counted, for the report
     bool measured = false;
     juce::String measurementError; // why a rendered file has no levels
     Levels::Measurement inputLevels, outputLevels;

@@ -63,9 +63,12 @@ juce::Result measure (juce::AudioFormatReader& reader, Measurement& result)
     return juce::Result::ok();
 }
 
-juce::String decibelText (double linear)
+juce::String decibelText (double linear, bool withSign)
 {
-    return linear > 0.0 ? juce::String (20.0 * std::log10 (linear), 1) : juce::String ("-inf");
+    if (linear <= 0.0)
+        return "-inf";
+    const auto text = juce::String (20.0 * std::log10 (linear), 1);
+    return withSign && !text.startsWith ("-") && text != "0.0" ? "+" + text : text;
 }
 
 juce::String loudnessText (double lufs)

@@ -17,7 +17,7 @@ struct Measurement
 // Reads the whole file through the reader from its first sample.
 juce::Result measure (juce::AudioFormatReader& reader, Measurement& result);
 
-// "-1.2", or "-inf" for silence.
-juce::String decibelText (double linear);
+// "-1.2", or "-inf" for silence; "+1.2" with withSign above 0 dB.
+juce::String decibelText (double linear, bool withSign = false);
 juce::String loudnessText (double lufs);
 } // namespace Levels

@@ -105,6 +105,9 @@ juce::Result run (MoxduovexAudioProcessor& processor, juce::AudioFormatReader& r
             progress ((double)written / (double)juce::jmax ((juce::int64)1, outputLength));
     }
 
+    findings.samplesWritten = writer.getSamplesWritten();
+    findings.clippedSamples = writer.getClippedSamples();
+    findings.peak = writer.getPeak();
     return juce::Result::ok();
 }
 } // namespace Renderer

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AudioFiles.h"
+#include "Findings.h"
 #include "processor/MoxduovexAudioProcessor.h"
 
 #include <functional>
@@ -20,22 +21,12 @@ struct Settings
     juce::int64 tailSamples = 0; // rendered after the end of the input
 };
 
-// What a render found wrong with the audio, beyond failing: positions are sample indexes of the
-// input (and output, which lines up with it), -1 when there is none.
-struct Findings
-{
-    juce::int64 nonFiniteSamples = 0; // NaN or infinite samples of the input, all channels counted
-    juce::int64 firstNonFiniteSample = -1;
-    int firstNonFiniteChannel = -1;    // 0-based
-    juce::int64 mutedBlocks = 0;       // blocks the processor silenced after non-finite audio
-    juce::int64 firstMutedSample = -1; // where the first of them lands in the output
-};
-
 // Streams the reader's audio through the prepared processor into the writer, in blocks of the
 // prepared size. The processor delays its output by the latency it reports; the input is followed
 // by that much silence and the first that many output samples are dropped, so the output lines up
 // with the input sample for sample and ends with the input's last sample (plus the tail).
-// progress gets the fraction written, now and then.
+// progress gets the fraction written, now and then; findings get what was wrong with the audio,
+// the writer's clipping included.
 juce::Result run (MoxduovexAudioProcessor& processor, juce::AudioFormatReader& reader, AudioFiles::Writer& writer,
                   const Settings& settings, const std::function<void (double)>& progress, Findings& findings);
 } // namespace Renderer

@@ -2,7 +2,8 @@
 # Batch rendering end to end: files and a folder rendered on two jobs come out bit for bit as single
 # renders of the same files; one file that fails (unreadable, missing, cut short) leaves the others
 # rendered and the exit status says so; inputs are never overwritten; one progress bar runs over
-# the whole batch; the report gives libebur128's figures for known signals, as a table and as CSV.
+# the whole batch; the report gives libebur128's figures for known signals, and the clipped and
+# non-finite samples, as a table and as CSV.
 #
 #   check-batch.sh RENDERER SOURCE-DIR
 set -eu
@@ -45,18 +46,22 @@ grep -q "cannot find input file $work/missing.wav" stderr.txt || fail "missing.w
 grep -q "Rendered 1 of 3 files into $work/out2; 2 failed" stdout.txt || fail "no failure count: $(cat stdout.txt)"
 [ ! -e out2/broken.wav ] || fail "an output was written for an unreadable input"
 
-# A file cut short fails as a file of its own and leaves no output; the others are rendered.
+# Files cut short (a WAV, and a FLAC, found out on the job's own thread) fail as files of their own
+# and leave no output; the others are rendered.
 mkdir cut out-cut
 cp in/drums.wav cut/
 # 1000 of its 72000 stereo 24-bit frames are left after the header.
 header=$(($(wc -c < in/drums.wav) - 72000 * 6))
 head -c $((header + 1000 * 6)) in/drums.wav > cut/short.wav
+head -c $(($(wc -c < more/hires.flac) / 2)) more/hires.flac > cut/half.flac
 if render --jobs 2 --output-dir out-cut cut > stdout.txt 2> stderr.txt; then
     fail "a batch with a file cut short exited 0"
 fi
 grep -q "cut/short.wav is cut short: it holds 1000 of the 72000 samples its header promises" stderr.txt ||
     fail "the file cut short is not reported: $(cat stderr.txt)"
-grep -q "Rendered 1 of 2 files into $work/out-cut; 1 failed" stdout.txt || fail "no failure count: $(cat stdout.txt)"
+grep -q "cut/half.flac is cut short: it holds [0-9]* of the 48000 samples its header promises" stderr.txt ||
+    fail "the FLAC file cut short is not reported: $(cat stderr.txt)"
+grep -q "Rendered 1 of 3 files into $work/out-cut; 2 failed" stdout.txt || fail "no failure count: $(cat stdout.txt)"
 [ "$(ls -A out-cut)" = drums.wav ] || fail "expected only drums.wav in the output folder, got: $(ls -A out-cut)"
 
 # Inputs are never overwritten: not by rendering into their own folder, not through a hard link,
@@ -116,24 +121,39 @@ echo "$percentages" | awk 'NR > 1 && $1 < last { bad = 1 } { last = $1 } END { e
 
 # --- The report ------------------------------------------------------------------------------------
 # A 1 kHz sine at -23 dBFS in both channels is -23 LUFS (EBU Tech 3341), its sample and true peaks
-# -23 dB; bypassed, the output measures the same. Silence has no peak and no loudness.
+# -23 dB; bypassed, the output measures the same. Silence has no peak and no loudness. A
+# floating-point input beyond full scale is clipped in the 24-bit output, and an input with a NaN
+# is marked: both as counts in columns after the levels, the same counts as on stderr.
 mkdir report out4
 sox -D -n -r 48000 -c 2 -b 24 report/sine.wav synth 3 sine 1000 gain -23
 sox -D -n -r 44100 -c 1 -b 16 report/silence.wav trim 0 1
+"$renderer" report/sine.wav report/loud.wav --bits 32 --set paramMidOutGain=+24dB --set paramSideOutGain=+24dB > /dev/null
+sox -n -r 48000 -c 1 -e floating-point -b 32 report/nan.wav synth 1 sine 500 gain -10
+printf '\000\000\300\177' | dd of=report/nan.wav bs=1 seek=$(($(wc -c < report/nan.wav) - 4 * 1000)) conv=notrunc 2> /dev/null
 echo "not audio" > report/zz-broken.wav
-"$renderer" --set paramBypassGlobal=1 --jobs 2 --output-dir out4 --report --csv report.csv report \
-    > table.txt 2> /dev/null && fail "the report run with a broken file exited 0"
+"$renderer" --set paramBypassGlobal=1 --bits 24 --jobs 2 --output-dir out4 --report --csv report.csv report \
+    > table.txt 2> stderr.txt && fail "the report run with a broken file exited 0"
 row() { awk -v f="$1" '$1 == f { $1 = ""; print substr($0, 2) }' table.txt; }
-[ "$(row sine.wav)" = "-23.0 -23.0 -23.0 -23.0 -23.0 -23.0" ] || fail "sine.wav: $(row sine.wav)"
-[ "$(row silence.wav)" = "-inf -inf -inf -inf -inf -inf" ] || fail "silence.wav: $(row silence.wav)"
+[ "$(row sine.wav)" = "-23.0 -23.0 -23.0 -23.0 -23.0 -23.0 0 0" ] || fail "sine.wav: $(row sine.wav)"
+[ "$(row silence.wav)" = "-inf -inf -inf -inf -inf -inf 0 0" ] || fail "silence.wav: $(row silence.wav)"
 row zz-broken.wav | grep -q "^failed: cannot read" || fail "zz-broken.wav: $(row zz-broken.wav)"
-grep -q "^file  *in peak  *in true peak  *in loudness  *out peak  *out true peak  *out loudness$" table.txt ||
+grep -q "^file  *in peak  *in true peak  *in loudness  *out peak  *out true peak  *out loudness  *clipped  *not finite$" table.txt ||
     fail "no table header: $(cat table.txt)"
+clipped=$(sed -n 's|.*out4/loud.wav: \([0-9]*\) of 288000 samples clipped at the full scale of a 24-bit file (the render peaks at +\([0-9.]*\) dBFS).*|\1 \2|p' stderr.txt)
+[ -n "$clipped" ] && [ "${clipped% *}" -gt 1000 ] || fail "loud.wav: clipping not reported: $(cat stderr.txt)"
+[ "$(row loud.wav | awk '{ print $4, $7 }')" = "0.0 ${clipped% *}" ] || fail "loud.wav: $(row loud.wav)"
+[ "$(row nan.wav | awk '{ print $7, $8 }')" = "0 1" ] || fail "nan.wav: $(row nan.wav)"
 
-[ "$(wc -l < report.csv)" -eq 4 ] || fail "expected a header and 3 rows in the CSV: $(cat report.csv)"
-grep -qx "$work/report/sine.wav,$work/out4/sine.wav,rendered,-23.0,-23.0,-23.0,-23.0,-23.0,-23.0," report.csv ||
+[ "$(wc -l < report.csv)" -eq 6 ] || fail "expected a header and 5 rows in the CSV: $(cat report.csv)"
+head -n 1 report.csv | grep -qx "input,output,status,input_sample_peak_dbfs,input_true_peak_dbtp,input_loudness_lufs,output_sample_peak_dbfs,output_true_peak_dbtp,output_loudness_lufs,error,clipped_samples,output_peak_before_clipping_dbfs,non_finite_input_samples,muted_blocks" ||
+    fail "unexpected CSV header: $(head -n 1 report.csv)"
+grep -qx "$work/report/sine.wav,$work/out4/sine.wav,rendered,-23.0,-23.0,-23.0,-23.0,-23.0,-23.0,,0,-23.0,0,0" report.csv ||
     fail "unexpected CSV row for sine.wav: $(grep sine report.csv)"
-grep -q "^$work/report/zz-broken.wav,$work/out4/zz-broken.wav,failed,,,,,,,\"cannot read .*, AIFF, .*\"$" report.csv ||
+grep -qx "$work/report/loud.wav,$work/out4/loud.wav,rendered,[^,]*,[^,]*,[^,]*,0.0,[^,]*,[^,]*,,${clipped% *},${clipped#* },0,0" report.csv ||
+    fail "unexpected CSV row for loud.wav ($clipped): $(grep loud report.csv)"
+grep -qx "$work/report/nan.wav,$work/out4/nan.wav,rendered,.*,,0,[^,]*,1,[1-9][0-9]*" report.csv ||
+    fail "unexpected CSV row for nan.wav: $(grep nan report.csv)"
+grep -q "^$work/report/zz-broken.wav,$work/out4/zz-broken.wav,failed,,,,,,,\"cannot read .*, AIFF, .*\",,,,$" report.csv ||
     fail "unexpected CSV row for zz-broken.wav: $(grep broken report.csv)"
 
 finish "batch rendering"

@@ -1,7 +1,7 @@
 #!/bin/sh
 # The renderer end to end: exact and neutral round trips, latency compensation at 16x, --set with
 # the parameters' own value texts, presets and state chunks, the shipped example presets, the
-# refusals, and damaged input.
+# refusals, damaged input and clipped output.
 #
 #   check-render.sh RENDERER SOURCE-DIR
 set -eu
@@ -240,6 +240,80 @@ grep -qF "$work/damaged.wav: 2 samples are not finite (NaN or infinite), the fir
 grep -qE "$work/damaged.wav: the plug-in muted [0-9]+ blocks of the output after audio that was not finite, the first from sample 4608 \(0\.096 s\)" \
     stderr.txt || fail "the muted blocks are not reported: $(cat stderr.txt)"
 [ "$(wc -l < stderr.txt)" -eq 2 ] || fail "expected two lines on stderr, got: $(cat stderr.txt)"
+
+# FLAC gives its total in its header and Ogg Vorbis marks its end: a file cut short, or with a
+# frame or page in the middle damaged, fails by name (the framework's readers would give silence
+# for the rest), exit status 1, no output. How much of an Ogg Vorbis file is missing cannot be
+# known, and the message says so.
+sox -n -r 48000 -c 2 -b 16 whole.flac synth 2 pinknoise pinknoise gain -6
+sox -n -r 48000 -c 2 whole.ogg synth 2 pinknoise pinknoise gain -6
+half() { head -c $(($(wc -c < "$1") / 2)) "$1" > "$2"; }
+# A byte in the middle of the file inverted.
+spoil() {
+    cp "$1" "$2"
+    middle=$(($(wc -c < "$1") / 2))
+    byte=$(od -An -tu1 -j "$middle" -N1 "$1" | tr -d ' ')
+    printf "\\$(printf %o $((byte ^ 255)))" | dd of="$2" bs=1 seek="$middle" conv=notrunc 2> /dev/null
+}
+half whole.flac cut.flac
+half whole.ogg cut.ogg
+spoil whole.flac spoilt.flac
+spoil whole.ogg spoilt.ogg
+while IFS='|' read -r input message; do
+    rm -f out.wav
+    if "$renderer" "$input" out.wav > stdout.txt 2> stderr.txt; then status=0; else status=$?; fi
+    [ "$status" -eq 1 ] || fail "$input: exit status $status, expected 1"
+    grep -qE "^moxduovex-render: $work/$input $message" stderr.txt || fail "$input: expected \"$message\", got: $(cat stderr.txt)"
+    [ ! -e out.wav ] || fail "$input: an output was written"
+done <<'CASES'
+cut.flac|is cut short: it holds [0-9]+ of the 96000 samples its header promises$
+spoilt.flac|is damaged: (a frame fails its checksum|a frame header is damaged|data that is not a FLAC frame), the first at sample [0-9]+ \([0-9.]+ s\)
+cut.ogg|is cut short: it ends without its end-of-stream page, after sample [0-9]+ \([0-9.]+ s\); how much is missing cannot be known
+spoilt.ogg|is damaged: pages are missing or fail their checksums, the first after sample [0-9]+
+CASES
+# Whole files render, also with a 128-byte ID3v1 tag appended after the audio, as some taggers do.
+for whole in whole.flac whole.ogg; do
+    cp "$whole" "tagged-$whole"
+    printf 'TAG%0125d' 0 >> "tagged-$whole"
+    for file in "$whole" "tagged-$whole"; do
+        "$renderer" "$file" out.wav > /dev/null 2> stderr.txt || fail "$file: $(cat stderr.txt)"
+    done
+done
+
+# A 64-bit floating-point WAV is read (as the floats the plug-in works in), and one cut short fails.
+sox -n -r 48000 -c 2 -e floating-point -b 64 double.wav synth 1 sine 440 sine 3000 gain -1
+render double.wav out-double.wav --set paramBypassGlobal=1
+[ "$(info -b out-double.wav)" = 32 ] || fail "a 64-bit input rendered to $(info -b out-double.wav) bits, expected 32"
+below "$(max_difference double.wav out-double.wav)" 0.0000001 || fail "a 64-bit input does not come back bypassed"
+head -c $(($(wc -c < double.wav) - 16 * 24000)) double.wav > double-cut.wav
+"$renderer" double-cut.wav out.wav > /dev/null 2> stderr.txt && fail "a 64-bit WAV cut short was rendered"
+grep -qF "double-cut.wav is cut short: it holds 24000 of the 48000 samples its header promises" stderr.txt ||
+    fail "a 64-bit WAV cut short: $(cat stderr.txt)"
+
+# An integer output clips what goes beyond full scale, and says how much, the peak and the way out;
+# the exit status stays 0. Counted against the floating-point render's samples (od reads them;
+# sox would clip them on reading).
+render tones.wav loud.wav --bits 32 --set paramMidOutGain=+9dB --set paramSideOutGain=+9dB
+floats_of() { tail -c $(($(samples_of "$1") * 8)) "$1" | od -An -v -f; }
+expected=$(floats_of loud.wav | awk '{ for (i = 1; i <= NF; i++) if ($i > 1 || $i < -1) n++ } END { print n + 0 }')
+peak=$(floats_of loud.wav | awk '{ for (i = 1; i <= NF; i++) { v = $i < 0 ? -$i : $i; if (v > m) m = v } } END { printf "+%.1f", 20 * log(m) / log(10) }')
+[ "$expected" -gt 1000 ] || fail "the loud render hardly goes beyond full scale ($expected samples)"
+while IFS='|' read -r output arguments kind way; do
+    "$renderer" loud.wav "$output" $arguments --set paramBypassGlobal=1 > /dev/null 2> stderr.txt ||
+        fail "a clipped render failed: $(cat stderr.txt)"
+    grep -qxF "moxduovex-render: $work/$output: $expected of 96000 samples clipped at the full scale of $kind (the render peaks at $peak dBFS); $way floating point, which keeps them" \
+        stderr.txt || fail "$output: clipping not reported as expected ($expected, $peak): $(cat stderr.txt)"
+done <<CASES
+out-24.wav|--bits 24|a 24-bit file|--bits 32 writes
+out-16.flac|--bits 16|a 16-bit file|a .wav output with --bits 32 writes
+out-clipped.ogg||an Ogg Vorbis file|a .wav output with --bits 32 writes
+CASES
+"$renderer" loud.wav out-float.wav --set paramBypassGlobal=1 > /dev/null 2> stderr.txt
+[ ! -s stderr.txt ] || fail "a floating-point output reported: $(cat stderr.txt)"
+# The strip itself driven over full scale into 16 bits, as a user would.
+"$renderer" tones.wav out-16.wav --bits 16 --set paramMidInGain=12dB > /dev/null 2> stderr.txt
+grep -qE "out-16.wav: [0-9]+ of 96000 samples clipped at the full scale of a 16-bit file \(the render peaks at \+[0-9.]+ dBFS\)" \
+    stderr.txt || fail "+12 dB into 16 bits: $(cat stderr.txt)"
 
 # A sound input renders without a word on stderr.
 "$renderer" tones.wav out.wav > /dev/null 2> stderr.txt

@@ -31,7 +31,8 @@ const char* const usage = R"(Usage: moxduovex-render [options] INPUT OUTPUT
 
 Runs INPUT through Mox Duovex as a host renders offline and writes OUTPUT with the input's sample
 rate and channels (mono or stereo). The output lines up with the input sample for sample: the
-plug-in's latency is compensated. Formats: WAV, AIFF, FLAC, Ogg Vorbis (by the output's extension).
+plug-in's latency is compensated. Formats: WAV, AIFF, FLAC, Ogg Vorbis (by the output's extension);
+64-bit floating-point WAV and AIFF are read too.
 With --output-dir, every INPUT (an audio file, or a folder: the audio files in it) is rendered into
 FOLDER under its own file name, several at once.
 
@@ -53,8 +54,9 @@ Options:
   --jobs N             render up to N files at once, each with its own plug-in instance
                        (default: the number of processor cores)
   --report             print sample peak, true peak and integrated loudness (EBU R128) of every
-                       input and output as a table
-  --csv FILE           write that report as CSV as well
+                       input and output, and the samples clipped and not finite, as a table
+  --csv FILE           write that report as CSV as well, with the output's peak before clipping
+                       and the blocks the plug-in muted
   --list-params        list every parameter with its values and default
   --demo-signal FILE   write an 8-second stereo test signal (drums and a chord)
   --help               show this text
@@ -63,9 +65,16 @@ Options:
 Rendering sets the host's offline flag, so "Offline Oversampling Quality" Best renders at 16x.
 An input is never overwritten. A file that cannot be rendered is reported on stderr and the others
 are rendered all the same; the exit status is 0 only when every file was rendered, 1 when any
-failed, 2 for a malformed command line. A WAV or AIFF file that holds fewer samples than its
-header promises is not rendered. Samples that are not numbers (NaN, infinity) are rendered, and
-said on stderr with the blocks of output the plug-in muted for them.
+failed, 2 for a malformed command line.
+
+Damaged input is not rendered: a WAV, AIFF or FLAC file that holds fewer samples than its header
+promises, a FLAC file with frames that do not decode or audio that differs from its MD5 signature,
+an Ogg Vorbis file with pages missing or failing their checksums, or without its end-of-stream page
+(cut short: its header gives no length, so how much is missing cannot be known). Samples that are
+not numbers (NaN, infinity) are rendered, and said on stderr with the blocks of output the plug-in
+muted for them. A 16- or 24-bit or an Ogg Vorbis output clips samples beyond full scale: how many
+and the render's peak are said on stderr, the exit status stays 0; --bits 32 writes a
+floating-point WAV that keeps them.
 )";
 
 struct Options
@@ -341,33 +350,34 @@ juce::Result openInput (const juce::File& input, juce::AudioFormatManager& forma
                                    " channels; only mono and stereo files can be rendered");
     // Rendered, the missing part would come out as silence that was never in the input.
     if (opened.samplesPresent < reader->lengthInSamples)
-        return juce::Result::fail (input.getFullPathName() + " is cut short: it holds " +
-                                   juce::String (opened.samplesPresent) + " of the " +
-                                   juce::String (reader->lengthInSamples) + " samples its header promises");
+        return juce::Result::fail (input.getFullPathName() + " " +
+                                   AudioFiles::describeCutShort (opened.samplesPresent, reader->lengthInSamples));
     return juce::Result::ok();
 }
 
-// "sample 4800 (0.100 s)"
-juce::String describePosition (juce::int64 sample, double sampleRate)
-{
-    return "sample " + juce::String (sample) + " (" + juce::String ((double)sample / sampleRate, 3) + " s)";
-}
-
 // What went wrong with the audio of a render that still finished: said on stderr with the file.
-juce::StringArray describeFindings (const juce::File& input, const Renderer::Findings& findings, double sampleRate)
+// outputKind: "a 16-bit file", what the output's full scale is that of.
+juce::StringArray describeFindings (const juce::File& input, const juce::File& output, const Findings& findings,
+                                    double sampleRate, const juce::String& outputKind)
 {
     juce::StringArray lines;
     if (findings.nonFiniteSamples > 0)
         lines.add (input.getFullPathName() + ": " + juce::String (findings.nonFiniteSamples) +
                    (findings.nonFiniteSamples == 1 ? " sample is" : " samples are") +
                    " not finite (NaN or infinite), the first at " +
-                   describePosition (findings.firstNonFiniteSample, sampleRate) + " in channel " +
+                   AudioFiles::describePosition (findings.firstNonFiniteSample, sampleRate) + " in channel " +
                    juce::String (findings.firstNonFiniteChannel + 1));
     if (findings.mutedBlocks > 0)
         lines.add (input.getFullPathName() + ": the plug-in muted " + juce::String (findings.mutedBlocks) +
                    (findings.mutedBlocks == 1 ? " block" : " blocks") +
                    " of the output after audio that was not finite, the first from " +
-                   describePosition (findings.firstMutedSample, sampleRate));
+                   AudioFiles::describePosition (findings.firstMutedSample, sampleRate));
+    if (findings.clippedSamples > 0)
+        lines.add (output.getFullPathName() + ": " + juce::String (findings.clippedSamples) + " of " +
+                   juce::String (findings.samplesWritten) + " samples clipped at the full scale of " + outputKind +
+                   " (the render peaks at " + Levels::decibelText (findings.peak, true) + " dBFS); " +
+                   (output.hasFileExtension ("wav") ? "" : "a .wav output with ") +
+                   "--bits 32 writes floating point, which keeps them");
     return lines;
 }
 
@@ -462,6 +472,10 @@ juce::Result renderJob (Batch::Job& job, const Options& options)
     if (opened.failed())
         return opened;
 
+    // Read in full once before rendering, on the job's thread: it costs a fraction of the render.
+    if (const auto complete = AudioFiles::checkStream (job.input, *reader); complete.failed())
+        return juce::Result::fail (job.input.getFullPathName() + " " + complete.getErrorMessage());
+
     const auto sampleRate = reader->sampleRate;
     const auto numChannels = (int)reader->numChannels;
 
@@ -509,10 +523,14 @@ juce::Result renderJob (Batch::Job& job, const Options& options)
     settings.blockSize = options.blockSize;
     settings.tailSamples = (juce::int64)std::llround (options.tailSeconds * sampleRate);
 
-    Renderer::Findings findings;
+    Findings findings;
     const auto rendered = Renderer::run (
         *processor, *reader, *writer, settings,
         [&] (double fraction) { job.written = (juce::int64) (fraction * (double)job.outputLength); }, findings);
+    // The framework's Ogg Vorbis encoder takes integers, and so clips as well.
+    const auto outputKind = job.output.hasFileExtension ("ogg")
+                                ? juce::String ("an Ogg Vorbis file")
+                                : "a " + juce::String (writer->getBitsPerSample()) + "-bit file";
     writer.reset(); // completes the file's header
 
     const auto oversampling = processor->chooseOversamplingFactor();
@@ -524,7 +542,8 @@ juce::Result renderJob (Batch::Job& job, const Options& options)
     if (!temporary.overwriteTargetFileWithTemporary())
         return juce::Result::fail ("cannot replace " + job.output.getFullPathName());
 
-    job.warnings = describeFindings (job.input, findings, sampleRate);
+    job.findings = findings;
+    job.warnings = describeFindings (job.input, job.output, findings, sampleRate, outputKind);
     job.summary << "Rendered " << job.input.getFullPathName() << " -> " << job.output.getFullPathName() << ": "
                 << juce::String (sampleRate, 0) << " Hz, " << numChannels
                 << (numChannels == 1 ? " channel, " : " channels, ")
@@ -540,7 +559,7 @@ void measureJob (Batch::Job& job)
 
     for (auto [file, levels] : { std::pair (job.input, &job.inputLevels), std::pair (job.output, &job.outputLevels) })
     {
-        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+        const auto reader = AudioFiles::openInput (formats, file).reader;
         const auto measured = reader != nullptr ? Levels::measure (*reader, *levels)
                                                 : juce::Result::fail ("cannot read " + file.getFullPathName());
         if (measured.failed())
