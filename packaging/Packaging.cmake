@@ -8,7 +8,7 @@ endif()
 
 set(artefacts "${PROJECT_BINARY_DIR}/MoxDuovex_artefacts/$<CONFIG>")
 
-# Plug-ins where hosts look for system-wide ones; the example presets as LV2 presets beside the LV2.
+# Plug-ins where hosts look for system-wide ones; the factory presets as LV2 presets beside the LV2.
 install(DIRECTORY "${artefacts}/VST3/Mox Duovex.vst3" DESTINATION lib/vst3 USE_SOURCE_PERMISSIONS)
 install(DIRECTORY "${artefacts}/LV2/Mox Duovex.lv2" "${artefacts}/LV2/mox-duovex-presets.lv2" DESTINATION lib/lv2
         USE_SOURCE_PERMISSIONS)
@@ -16,11 +16,11 @@ install(DIRECTORY "${artefacts}/LV2/Mox Duovex.lv2" "${artefacts}/LV2/mox-duovex
 install(PROGRAMS "${artefacts}/Standalone/Mox Duovex" DESTINATION bin RENAME mox-duovex)
 install(TARGETS moxduovex-render RUNTIME DESTINATION bin)
 
-# The example presets are data the programs can load (the renderer's --preset, the preset menu once
-# copied into the preset folder), so they live under share/, not under share/doc/, which Debian
-# systems may leave out.
-file(GLOB MOXDUOVEX_PACKAGED_PRESETS CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/presets/*.moxp")
-install(FILES ${MOXDUOVEX_PACKAGED_PRESETS} DESTINATION share/${MOXDUOVEX_PACKAGE_NAME}/presets)
+# The factory presets are data the programs load (the preset menu lists them, the renderer's
+# --preset takes them), so they live under share/, not under share/doc/, which Debian systems may
+# leave out; their folders by use come along and are the menu's submenus.
+install(DIRECTORY "${PROJECT_SOURCE_DIR}/presets/" DESTINATION share/${MOXDUOVEX_PACKAGE_NAME}/presets
+        FILES_MATCHING PATTERN "*.moxp")
 
 set(doc_folder share/doc/${MOXDUOVEX_PACKAGE_NAME})
 install(FILES "${PROJECT_SOURCE_DIR}/packaging/copyright"
@@ -61,7 +61,7 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Mid/Side and Left/Right channel strip (VS
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "Mox Duovex is a stereo channel strip for the mix bus. It splits the signal into Mid and Side or "
     "Left and Right and gives each its own input gain, four-band equaliser, compressor, drive, "
-    "output gain and pan. This package holds the VST3 and LV2 plug-ins (with the example presets as "
+    "output gain and pan. This package holds the VST3 and LV2 plug-ins (with the factory presets as "
     "LV2 presets), the standalone program mox-duovex, the offline renderer moxduovex-render and the "
     "user guide.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -1,7 +1,7 @@
 #!/bin/sh
 # The packaged Standalone, run from an unpacked package as a user runs it (by name, through the
 # PATH, from another folder, with a fresh home) on a virtual display: its preset selector steps
-# through the three packaged factory presets, and its logo menu opens the packaged user guide. Both
+# through every packaged factory preset, and its logo menu opens the packaged user guide. Both
 # are found from where the program is installed, so this holds for any root the package is put in.
 #
 #   check-installed-standalone.sh ROOT     (the package unpacked into ROOT)
@@ -57,10 +57,12 @@ x=$1
 y=$2
 sleep 1
 
-# Next, four times: with no presets of the user's own, each step loads the next factory preset and
-# the fourth is back at the first.
+# Next, once per packaged preset and once more: with no presets of the user's own, each step loads
+# the next factory preset (through the folders by use) and the last is back at the first.
+count=$(find "$root/usr/share/mox-duovex/presets" -name '*.moxp' | wc -l)
+[ "$count" -ge 24 ] || fail "expected at least 24 packaged presets, found $count"
 names=$(name_shown)
-for step in 1 2 3 4; do
+for step in $(seq 1 $((count + 1))); do
     before=$(echo "$names" | tail -n 1)
     click 665 23
     deadline=$(($(date +%s) + 5))
@@ -71,8 +73,10 @@ for step in 1 2 3 4; do
     names="$names
 $(name_shown)"
 done
-[ "$(echo "$names" | sed -n '2,4p' | sort -u | wc -l)" -eq 3 ] || fail "expected three different factory presets"
-[ "$(echo "$names" | sed -n 5p)" = "$(echo "$names" | sed -n 2p)" ] || fail "more than three presets were listed"
+[ "$(echo "$names" | sed -n "2,$((count + 1))p" | sort -u | wc -l)" -eq "$count" ] ||
+    fail "expected $count different factory presets"
+[ "$(echo "$names" | sed -n "$((count + 2))p")" = "$(echo "$names" | sed -n 2p)" ] ||
+    fail "more than $count presets were listed"
 
 # Logo menu, "User guide" (its first item): the guide the package installed is opened.
 click 100 24
@@ -86,4 +90,4 @@ until [ -f "$work/opened.txt" ] && grep -qxF "$guide" "$work/opened.txt"; do
     sleep 0.2
 done
 
-echo "the packaged Standalone lists the three factory presets and opens the packaged guide"
+echo "the packaged Standalone lists the $count factory presets and opens the packaged guide"

@@ -1,7 +1,7 @@
 #!/bin/sh
 # The Debian package from this build: its name, control data and contents, Depends worked out by
 # dpkg-shlibdeps, and, unpacked into a temporary root, an LV2 plug-in that lv2ls and lv2info find
-# with its three presets, a Standalone that lists the factory presets and opens the guide from
+# with its presets, a Standalone that lists the factory presets and opens the guide from
 # there, a renderer that runs and a man page that documents it.
 #
 #   check-package.sh BUILD-DIR VERSION LV2-URI
@@ -52,9 +52,9 @@ usr/lib/lv2/Mox Duovex.lv2/libMox Duovex.so
 usr/lib/lv2/mox-duovex-presets.lv2/manifest.ttl
 usr/bin/mox-duovex
 usr/bin/moxduovex-render
-usr/share/mox-duovex/presets/Mix Bus Glue.moxp
-usr/share/mox-duovex/presets/Drum Bus Punch.moxp
-usr/share/mox-duovex/presets/Wide And Warm.moxp
+usr/share/mox-duovex/presets/Mix Bus/Mix Bus Glue.moxp
+usr/share/mox-duovex/presets/Drums/Drum Bus Punch.moxp
+usr/share/mox-duovex/presets/Stereo Width/Wide And Warm.moxp
 usr/share/doc/mox-duovex/copyright
 usr/share/doc/mox-duovex/Mox Duovex User Guide.pdf
 usr/share/doc/mox-duovex/FONTS-LICENSE-Apache-2.0.txt
@@ -76,14 +76,20 @@ export LV2_PATH="$work/root/usr/lib/lv2"
 lv2ls | grep -qx "$uri" || fail "lv2ls does not list $uri from the package: $(lv2ls)"
 info=$(lv2info "$uri")
 echo "$info" | grep -q "Name:[[:space:]]*Mox Duovex" || fail "lv2info shows no name"
-for preset in "Drum Bus Punch" "Mix Bus Glue" "Wide And Warm"; do
-    echo "$info" | grep -q "^[[:space:]]*$preset\$" || fail "lv2info lists no preset \"$preset\""
-done
+# Every factory preset, from every folder by use, is packaged and listed by its name.
+sources="$(dirname "$0")/../presets"
+(cd "$sources" && find . -name '*.moxp' | sed 's|^\./||' | sort) > "$work/presets.txt"
+[ "$(wc -l < "$work/presets.txt")" -ge 24 ] || fail "expected at least 24 factory presets"
+while IFS= read -r preset; do
+    echo "$paths" | grep -qxF "./usr/share/mox-duovex/presets/$preset" || fail "missing from the package: $preset"
+    name=$(basename "$preset" .moxp)
+    echo "$info" | sed 's/^[[:space:]]*//' | grep -qxF "$name" || fail "lv2info lists no preset \"$name\""
+done < "$work/presets.txt"
 
 renderer="$work/root/usr/bin/moxduovex-render"
 [ "$("$renderer" --version)" = "moxduovex-render $version" ] || fail "the packaged renderer does not run"
 sox -n -r 48000 -c 2 -b 24 "$work/in.wav" synth 0.2 sine 440 gain -6
-"$renderer" --preset "$work/root/usr/share/mox-duovex/presets/Drum Bus Punch.moxp" "$work/in.wav" "$work/out.wav" \
+"$renderer" --preset "$work/root/usr/share/mox-duovex/presets/Drums/Drum Bus Punch.moxp" "$work/in.wav" "$work/out.wav" \
     > /dev/null || fail "the packaged renderer cannot render with a packaged preset"
 
 # The programs find the factory presets and the guide from where they are installed.

@@ -1,10 +1,10 @@
 #!/bin/sh
-# Builds Mox Duovex, installs the VST3 and LV2 (with the example presets as LV2 presets, in a
+# Builds Mox Duovex, installs the VST3 and LV2 (with the factory presets as LV2 presets, in a
 # bundle of their own) into your plug-in folders (~/.vst3, ~/.lv2), the
-# Standalone and the renderer into ~/.local/bin, and the example presets and the user guide into the
-# product folder.
-# With a display it then starts the Standalone; without one it renders a short demo through an
-# example preset and tells you where the result is.
+# Standalone and the renderer into ~/.local/bin, and the factory presets (in their folders by use)
+# and the user guide into the product folder.
+# With a display it then starts the Standalone; without one it renders a short demo through a
+# factory preset and tells you where the result is.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup-debian.sh
@@ -23,7 +23,8 @@ cp "$artefacts/Standalone/Mox Duovex" "$HOME/.local/bin/mox-duovex"
 cp build/tools/render/moxduovex-render "$HOME/.local/bin/moxduovex-render"
 
 # The plug-in's preset folder: $XDG_DATA_HOME (when it is an absolute path) or ~/.local/share.
-# Presets already there are the user's and are never replaced.
+# Presets already there are the user's and are never replaced: a preset of the same name anywhere
+# in the folder (an earlier install put them all at its top) keeps the factory one out.
 case "${XDG_DATA_HOME:-}" in
     /*) data_home=$XDG_DATA_HOME ;;
     *) data_home="$HOME/.local/share" ;;
@@ -32,12 +33,15 @@ product_folder="$data_home/Vantorel/Mox Duovex"
 presets_folder="$product_folder/Presets"
 mkdir -p "$presets_folder"
 cp "build/user-guide/Mox Duovex User Guide.pdf" "$product_folder/"
-for preset in presets/*.moxp; do
+(cd presets && find . -name '*.moxp' | sort) | while IFS= read -r preset; do
+    preset=${preset#./}
     name=$(basename "$preset")
-    if [ -e "$presets_folder/$name" ]; then
-        cmp -s "$preset" "$presets_folder/$name" || echo "Keeping your own $presets_folder/$name"
+    yours=$(find "$presets_folder" -name "$name" -print | head -n 1)
+    if [ -n "$yours" ]; then
+        cmp -s "presets/$preset" "$yours" || echo "Keeping your own $yours"
     else
-        cp "$preset" "$presets_folder/$name"
+        mkdir -p "$presets_folder/$(dirname "$preset")"
+        cp "presets/$preset" "$presets_folder/$preset"
     fi
 done
 
@@ -57,17 +61,18 @@ fi
 
 # No display: show what the strip does by rendering a file instead.
 demo_folder="$(pwd)/build/demo"
-demo_preset="Drum Bus Punch"
-demo_output="$demo_folder/demo-$(echo "$demo_preset" | tr 'A-Z ' 'a-z-').wav"
+demo_preset="Drums/Drum Bus Punch"
+demo_output="$demo_folder/demo-$(basename "$demo_preset" | tr 'A-Z ' 'a-z-').wav"
 mkdir -p "$demo_folder"
 build/tools/render/moxduovex-render --demo-signal "$demo_folder/demo-input.wav" > /dev/null
 build/tools/render/moxduovex-render --preset "presets/$demo_preset.moxp" "$demo_folder/demo-input.wav" "$demo_output" > /dev/null
 
 echo
 echo "No display, so here is a demo instead: a drum loop with a chord, rendered through the"
-echo "\"$demo_preset\" preset."
+echo "\"$(basename "$demo_preset")\" preset."
 echo "  before  $demo_folder/demo-input.wav"
 echo "  after   $demo_output"
 echo "Render your own files with:"
-echo "  ~/.local/bin/moxduovex-render --preset \"$presets_folder/$demo_preset.moxp\" IN.wav OUT.wav"
+installed_preset=$(find "$presets_folder" -name "$(basename "$demo_preset").moxp" -print | head -n 1)
+echo "  ~/.local/bin/moxduovex-render --preset \"$installed_preset\" IN.wav OUT.wav"
 echo "  ~/.local/bin/moxduovex-render --help"

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds the Debian package build/package/mox-duovex_<version>_<arch>.deb with CPack: the VST3 and
-# LV2 plug-ins (with the example presets as LV2 presets), the Standalone and the renderer, the
-# example presets, the user guide, the licences and the renderer's man page. Install it with
+# LV2 plug-ins (with the factory presets as LV2 presets), the Standalone and the renderer, the
+# factory presets, the user guide, the licences and the renderer's man page. Install it with
 #   sudo apt install ./build/package/mox-duovex_<version>_amd64.deb
 set -eu
 cd "$(dirname "$0")/.."

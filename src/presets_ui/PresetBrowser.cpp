@@ -90,7 +90,7 @@ void PresetBrowser::rebuildPresetMenu()
     currentPresetPath = processor.parameters.state.getProperty (StateProperties::presetPath).toString();
 
     if (juce::File::isAbsolutePath (presetsFolder))
-        addFolderToMenu (juce::File (presetsFolder), presetMenu);
+        addFolderToMenu (juce::File (presetsFolder), presetMenu, Section::user);
 
     addFactoryPresetsToMenu();
 
@@ -110,29 +110,41 @@ void PresetBrowser::sortFolderEntries (juce::Array<juce::File>& entries, bool fo
                       });
 }
 
-void PresetBrowser::addFolderToMenu (const juce::File& folder, juce::PopupMenu& menu)
+int PresetBrowser::addFolderToMenu (const juce::File& folder, juce::PopupMenu& menu, Section section,
+                                    const juce::StringArray& namesToSkip)
 {
+    // The user's own empty folders are listed (a new preset can go there); a factory folder with
+    // nothing left to show is not.
+    const auto keepEmptyFolders = section == Section::user;
+
     auto entries = folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*");
     sortFolderEntries (entries, !isMacOS());
 
+    auto added = 0;
     for (const auto& entry : entries)
     {
         if (entry.isDirectory())
         {
             juce::PopupMenu subMenu;
-            addFolderToMenu (entry, subMenu);
-            menu.addSubMenu (entry.getFileName(), subMenu);
+            if (addFolderToMenu (entry, subMenu, section, namesToSkip) > 0 || keepEmptyFolders)
+            {
+                menu.addSubMenu (entry.getFileName(), subMenu);
+                ++added;
+            }
         }
-        else if (entry.getFileName().endsWith (ProductFolders::presetExtension))
+        else if (entry.getFileName().endsWith (ProductFolders::presetExtension) &&
+                 !namesToSkip.contains (entry.getFileNameWithoutExtension()))
         {
             addPresetItem (entry, menu);
+            ++added;
         }
     }
+    return added;
 }
 
-// The presets a package installed beside the plug-in, after the user's own. They are only read:
-// saving one writes into the user's folder under its name, and from then on the user's copy is
-// the one listed.
+// The presets a package installed beside the plug-in, after the user's own, in the same kind of
+// folders by use. They are only read: saving one writes into the user's folder under its name,
+// and from then on the user's copy is the one listed.
 void PresetBrowser::addFactoryPresetsToMenu()
 {
     if (!juce::File::isAbsolutePath (factoryPresetsFolder))
@@ -142,24 +154,14 @@ void PresetBrowser::addFactoryPresetsToMenu()
     for (const auto& path : presetPaths)
         userPresetNames.add (juce::File (path).getFileNameWithoutExtension());
 
-    auto presets = juce::File (factoryPresetsFolder).findChildFiles (juce::File::findFiles, false, "*");
-    sortFolderEntries (presets, false);
+    juce::PopupMenu factoryMenu;
+    if (addFolderToMenu (juce::File (factoryPresetsFolder), factoryMenu, Section::factory, userPresetNames) == 0)
+        return;
 
-    auto headerAdded = false;
-    for (const auto& preset : presets)
-    {
-        if (!preset.getFileName().endsWith (ProductFolders::presetExtension) ||
-            userPresetNames.contains (preset.getFileNameWithoutExtension()))
-            continue;
-
-        if (!headerAdded)
-        {
-            presetMenu.addSeparator();
-            presetMenu.addSectionHeader (factoryPresetsHeader);
-            headerAdded = true;
-        }
-        addPresetItem (preset, presetMenu);
-    }
+    presetMenu.addSeparator();
+    presetMenu.addSectionHeader (factoryPresetsHeader);
+    for (juce::PopupMenu::MenuItemIterator it (factoryMenu); it.next();)
+        presetMenu.addItem (it.getItem());
 }
 
 void PresetBrowser::addPresetItem (const juce::File& preset, juce::PopupMenu& menu)

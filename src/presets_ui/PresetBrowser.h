@@ -10,8 +10,9 @@ class MoxduovexAudioProcessor;
 
 // The preset selector in the editor's header: the current preset's name between a previous and a
 // next arrow. The name opens a menu that mirrors the presets folder, followed by the factory
-// presets a package installed; the arrows step through the same presets with wrap-around. Loading is the processor's job; the browser lists files, asks for
-// one to be loaded and follows the processor's "PresetLoaded" and "PresetSaved" announcements.
+// presets a package installed (in their folders by use); the arrows step through the same presets
+// with wrap-around. Loading is the processor's job; the browser lists files, asks for one to be
+// loaded and follows the processor's "PresetLoaded" and "PresetSaved" announcements.
 class PresetBrowser : public juce::Component, public juce::Button::Listener, public juce::ActionListener
 {
 public:
@@ -45,7 +46,16 @@ public:
     void actionListenerCallback (const juce::String& message) override;
 
 private:
-    void addFolderToMenu (const juce::File& folder, juce::PopupMenu& menu);
+    enum class Section
+    {
+        user,
+        factory
+    };
+
+    // Adds a folder's presets and sub-folders (as submenus) to the menu, leaving out presets with
+    // one of the names given; returns how many entries it added.
+    int addFolderToMenu (const juce::File& folder, juce::PopupMenu& menu, Section section,
+                         const juce::StringArray& namesToSkip = {});
     void addFactoryPresetsToMenu();
     void addPresetItem (const juce::File& preset, juce::PopupMenu& menu);
     void showPresetMenu();

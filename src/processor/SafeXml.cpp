@@ -84,7 +84,8 @@ namespace
     }
 
     // Builds the element tree from expat's callbacks. Text, comments and processing instructions are
-    // left out: none of our documents carries them and value trees have nothing to hold them.
+    // left out: value trees have nothing to hold them (the factory presets carry a comment on what
+    // they are for, which loading one skips).
     class TreeBuilder
     {
     public:

@@ -140,7 +140,7 @@ TEST (Lv2Bundle, DescribesItselfAsAnEqualiserAndDynamicsWithALicenceAndDecimalRa
     EXPECT_EQ (description.objects (pluginUri, LILV_NS_DOAP "license").size(), 1u);
 
     // The bundle offers no preset of its own: the processor's single program changes nothing, and
-    // the example presets live in their own bundle.
+    // the factory presets live in their own bundle.
     LilvNode* presetClass = lilv_new_uri (description.world, "http://lv2plug.in/ns/ext/presets#Preset");
     LilvNodes* presets = lilv_plugin_get_related (description.plugin, presetClass);
     EXPECT_EQ (presets == nullptr ? 0u : lilv_nodes_size (presets), 0u);

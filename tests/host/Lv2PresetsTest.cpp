@@ -1,4 +1,4 @@
-// The example presets as LV2 hosts see them: lilv finds them in the preset bundle beside the
+// The factory presets as LV2 hosts see them: lilv finds them in the preset bundle beside the
 // plug-in's, and applying one through lilv's state API leaves the plug-in with the parameter values
 // that loading the preset file in the plug-in itself gives, working settings left alone as the
 // plug-in's own browser leaves them; a project's state restores all of it as before.
@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <string>
 
 namespace
 {
@@ -29,10 +31,13 @@ std::unique_ptr<Lv2Host> loadPluginWithPresets()
     return host;
 }
 
-juce::Array<juce::File> examplePresets()
+// Every factory preset file, from every folder by use, by its name (which is its LV2 label).
+std::map<std::string, juce::File> factoryPresets()
 {
-    auto files = juce::File (MOXDUOVEX_PRESETS_FOLDER).findChildFiles (juce::File::findFiles, false, "*.moxp");
-    files.sort();
+    std::map<std::string, juce::File> files;
+    for (const auto& file :
+         juce::File (MOXDUOVEX_PRESETS_FOLDER).findChildFiles (juce::File::findFiles, true, "*.moxp"))
+        files[file.getFileNameWithoutExtension().toStdString()] = file;
     return files;
 }
 
@@ -97,18 +102,19 @@ void changeSettings (Lv2Host& host)
 }
 } // namespace
 
-TEST (Lv2Presets, LilvListsTheExamplePresetsForThePlugin)
+TEST (Lv2Presets, LilvListsTheFactoryPresetsForThePlugin)
 {
     auto host = loadPluginWithPresets();
     ASSERT_NE (host, nullptr);
 
+    // Names are unique across the folders, so each is a label of its own.
     std::vector<std::string> labels, expected;
     for (const auto& preset : host->getPresets())
         labels.push_back (preset.label);
-    for (const auto& file : examplePresets())
-        expected.push_back (file.getFileNameWithoutExtension().toStdString());
+    for (const auto& [name, file] : factoryPresets())
+        expected.push_back (name);
 
-    EXPECT_EQ (expected.size(), 3u);
+    EXPECT_GE (expected.size(), 24u);
     EXPECT_EQ (labels, expected);
 }
 
@@ -117,7 +123,8 @@ TEST (Lv2Presets, ApplyingOneGivesTheValuesOfLoadingItsFile)
     std::vector<Lv2Host::Preset> presets;
     if (auto lister = loadPluginWithPresets())
         presets = lister->getPresets();
-    ASSERT_EQ (presets.size(), 3u);
+    const auto files = factoryPresets();
+    ASSERT_EQ (presets.size(), files.size());
 
     for (const auto& preset : presets)
     {
@@ -137,7 +144,8 @@ TEST (Lv2Presets, ApplyingOneGivesTheValuesOfLoadingItsFile)
         const auto applied = storedState (*host);
         ASSERT_NE (applied, nullptr);
 
-        const auto file = juce::File (MOXDUOVEX_PRESETS_FOLDER).getChildFile (preset.label + ".moxp");
+        ASSERT_EQ (files.count (preset.label), 1u);
+        const auto file = files.at (preset.label);
         const auto loaded = stateAfterLoadingFile (file);
         ASSERT_NE (loaded, nullptr) << "the renderer could not load " << file.getFullPathName();
 

@@ -193,23 +193,26 @@ TEST_F (PresetBrowserTest, WithoutPresetsOnlyOrganiseIsOfferedAndTheArrowsChange
     EXPECT_EQ (shownName (*browser), "Init");
 }
 
-TEST_F (PresetBrowserTest, FactoryPresetsFollowTheUsersOwnAndGiveWayToTheirNames)
+TEST_F (PresetBrowserTest, FactoryPresetsFollowTheUsersOwnInTheirFoldersAndGiveWayToTheirNames)
 {
-    for (auto name : { "Wide And Warm.moxp", "Drum Bus Punch.moxp", "Mix Bus Glue.moxp", "Notes.txt" })
+    for (auto name : { "Stereo Width/Wide And Warm.moxp", "Drums/Drum Bus Punch.moxp", "Mix Bus/Mix Bus Glue.moxp",
+                       "Notes.txt", "Empty/Notes.txt" })
         addFactoryPreset (name);
     const auto alpha = addFile ("Alpha.moxp");
     addFile ("Mine/Drum Bus Punch.moxp");
     ASSERT_TRUE (processor.loadPreset (alpha.getFullPathName()));
 
+    // A factory folder with nothing left to list is left out.
     auto browser = makeBrowser();
     TestSupport::pumpMessages (30);
-    EXPECT_EQ (describe (browser->getPresetMenu()),
-               juce::StringArray ({ "Mine >", "  1 Drum Bus Punch", "*2 Alpha", "---", "[Factory presets]",
-                                    "3 Mix Bus Glue", "4 Wide And Warm", "---", "9999 Organise..." })
-                   .joinIntoString ("\n"));
+    EXPECT_EQ (
+        describe (browser->getPresetMenu()),
+        juce::StringArray ({ "Mine >", "  1 Drum Bus Punch", "*2 Alpha", "---", "[Factory presets]", "Mix Bus >",
+                             "  3 Mix Bus Glue", "Stereo Width >", "  4 Wide And Warm", "---", "9999 Organise..." })
+            .joinIntoString ("\n"));
 
     // The arrows walk on into the factory presets, which load like any other and stay as they are.
-    const auto glue = factoryFolder.getChildFile ("Mix Bus Glue.moxp");
+    const auto glue = factoryFolder.getChildFile ("Mix Bus/Mix Bus Glue.moxp");
     click (*browser, "nextButton");
     waitForLoadOf (glue, *browser);
     EXPECT_EQ (browser->getSelectedItemId(), 3);
@@ -220,18 +223,45 @@ TEST_F (PresetBrowserTest, FactoryPresetsFollowTheUsersOwnAndGiveWayToTheirNames
     ASSERT_TRUE (processor.savePreset (copy.getFullPathName()));
     waitForLoadOf (copy, *browser);
     EXPECT_EQ (glue.loadFileAsString(), "<MoxDuovex/>");
-    EXPECT_EQ (describe (browser->getPresetMenu()),
-               juce::StringArray ({ "Mine >", "  1 Drum Bus Punch", "2 Alpha", "*3 Mix Bus Glue", "---",
-                                    "[Factory presets]", "4 Wide And Warm", "---", "9999 Organise..." })
-                   .joinIntoString ("\n"));
+    EXPECT_EQ (
+        describe (browser->getPresetMenu()),
+        juce::StringArray ({ "Mine >", "  1 Drum Bus Punch", "2 Alpha", "*3 Mix Bus Glue", "---", "[Factory presets]",
+                             "Stereo Width >", "  4 Wide And Warm", "---", "9999 Organise..." })
+            .joinIntoString ("\n"));
 
     // Without any of its own the user sees the factory presets alone; a missing factory folder
     // leaves the menu as the user's folder makes it.
     presetsFolder().deleteRecursively();
     browser->rebuildPresetMenu();
-    EXPECT_EQ (describe (browser->getPresetMenu()),
-               "[Factory presets]\n1 Drum Bus Punch\n2 Mix Bus Glue\n3 Wide And Warm\n---\n9999 Organise...");
+    EXPECT_EQ (
+        describe (browser->getPresetMenu()),
+        juce::StringArray ({ "[Factory presets]", "Drums >", "  1 Drum Bus Punch", "Mix Bus >", "  2 Mix Bus Glue",
+                             "Stereo Width >", "  3 Wide And Warm", "---", "9999 Organise..." })
+            .joinIntoString ("\n"));
     factoryFolder.deleteRecursively();
     browser->rebuildPresetMenu();
     EXPECT_EQ (describe (browser->getPresetMenu()), "9999 Organise...");
+}
+
+// The presets that ship, as a package installs them: every one is listed in its folder by use, and
+// nothing else is.
+TEST_F (PresetBrowserTest, TheShippedFactoryPresetsAreListedInTheirFoldersByUse)
+{
+    const juce::File shipped (MOXDUOVEX_PRESETS_FOLDER);
+    processor.factoryPresetsFolder = shipped.getFullPathName();
+    auto browser = makeBrowser();
+
+    juce::StringArray expected, listed;
+    for (const auto& preset : shipped.findChildFiles (juce::File::findFiles, true, "*.moxp"))
+        expected.add (preset.getParentDirectory().getFileName() + "/" + preset.getFileNameWithoutExtension());
+    for (juce::PopupMenu::MenuItemIterator folders (browser->getPresetMenu()); folders.next();)
+        if (const auto* subMenu = folders.getItem().subMenu.get())
+            for (juce::PopupMenu::MenuItemIterator presets (*subMenu); presets.next();)
+                listed.add (folders.getItem().text + "/" + presets.getItem().text);
+
+    expected.sort (true);
+    listed.sort (true);
+    EXPECT_GE (expected.size(), 24);
+    EXPECT_EQ (listed, expected);
+    EXPECT_EQ (browser->getItemCount(), expected.size());
 }

@@ -30,8 +30,8 @@ protected:
         return file;
     }
 
-    // A factory preset, as a package installs them outside the user's folder; the processor is
-    // told where they are, so browsers made afterwards list them.
+    // A factory preset (fileName may name a folder by use too), as a package installs them outside
+    // the user's folder; the processor is told where they are, so browsers made afterwards list them.
     juce::File addFactoryPreset (const juce::String& fileName, const juce::String& content = "<MoxDuovex/>")
     {
         if (factoryFolder == juce::File())
@@ -41,6 +41,7 @@ protected:
         processor.factoryPresetsFolder = factoryFolder.getFullPathName();
 
         const auto file = factoryFolder.getChildFile (fileName);
+        file.getParentDirectory().createDirectory();
         file.replaceWithText (content);
         return file;
     }

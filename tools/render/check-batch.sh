@@ -11,7 +11,7 @@ set -eu
 # The same settings for every render here: a preset with compression and drive, and 4x
 # oversampling, so the plug-in has state and latency that a shared or reused instance would spoil.
 render() {
-    "$renderer" --preset "$source_dir/presets/Drum Bus Punch.moxp" --set paramOversampling=4x --block 300 "$@"
+    "$renderer" --preset "$source_dir/presets/Drums/Drum Bus Punch.moxp" --set paramOversampling=4x --block 300 "$@"
 }
 
 mkdir in more out single

@@ -1,6 +1,6 @@
 #!/bin/sh
 # The renderer end to end: exact and neutral round trips, latency compensation at 16x, --set with
-# the parameters' own value texts, presets and state chunks, the shipped example presets, the
+# the parameters' own value texts, presets and state chunks, the shipped factory presets, the
 # refusals, damaged input and clipped output.
 #
 #   check-render.sh RENDERER SOURCE-DIR
@@ -129,21 +129,24 @@ sox -D -v 0.5 neutral-float.wav halved.wav
 below "$(max_difference quieter.wav halved.wav)" 0.00001 || fail "an output gain set before rendering glides in"
 
 # --- Presets and state chunks ------------------------------------------------------------------
-# The shipped presets are exactly what the processor writes for their recipes.
+# The shipped presets are exactly what the processor writes for their recipes, folder by folder,
+# and every recipe's preset is shipped.
 "$source_dir/scripts/make-presets.sh" "$renderer" "$work/presets" > /dev/null
-count=0
-for shipped in "$source_dir"/presets/*.moxp; do
-    count=$((count + 1))
-    cmp -s "$shipped" "$work/presets/$(basename "$shipped")" ||
-        fail "$(basename "$shipped") differs from what its recipe in scripts/make-presets.sh writes"
-done
-[ "$count" -ge 3 ] || fail "expected at least 3 example presets, found $count"
+(cd "$source_dir/presets" && find . -name '*.moxp' | sort) > shipped.txt
+(cd "$work/presets" && find . -name '*.moxp' | sort) > recipes.txt
+cmp -s shipped.txt recipes.txt || fail "the shipped presets are not those of the recipes: $(diff shipped.txt recipes.txt | tr '\n' ' ')"
+while IFS= read -r preset; do
+    cmp -s "$source_dir/presets/$preset" "$work/presets/$preset" ||
+        fail "$preset differs from what its recipe in scripts/make-presets.sh writes"
+done < shipped.txt
+[ "$(wc -l < shipped.txt)" -ge 24 ] || fail "expected at least 24 factory presets, found $(wc -l < shipped.txt)"
 
-# Loading a preset applies all of it: saved again under the same name it is the same file.
+# Loading a preset applies all of it: saved again under the same name it is the same file, but for
+# the comment on its purpose, which only the recipes write.
 mkdir -p again
-shipped="$source_dir/presets/Drum Bus Punch.moxp"
+shipped="$source_dir/presets/Drums/Drum Bus Punch.moxp"
 render --preset "$shipped" --save-preset "again/Drum Bus Punch.moxp" --save-state punch.state
-cmp -s "$shipped" "again/Drum Bus Punch.moxp" || fail "a loaded preset does not save back identically"
+grep -v '^<!-- ' "$shipped" | cmp -s - "again/Drum Bus Punch.moxp" || fail "a loaded preset does not save back identically"
 
 # A preset changes the sound, and restoring the state saved after loading it sounds the same.
 render tones.wav punch.wav --preset "$shipped"
