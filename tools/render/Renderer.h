@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AudioFiles.h"
-#include "processor/MoxduovexAudioProcessor.h"
+#include "plugin/MoxduovexAudioProcessor.h"
 
 #include <functional>
 
