@@ -32,7 +32,7 @@ void expectWithin (const juce::AudioBuffer<float>& output, const juce::AudioBuff
 }
 } // namespace
 
-// The strip against the renders kept in tests/processor/reference: every case must come out the
+// The strip against the renders kept in tests/dsp/reference: every case must come out the
 // same, sample for sample, to within -100 dBFS. Changes meant to make the strip cheaper must not
 // change its sound; a change that is meant to (and says so) writes new renders with
 // tools/reference-renders.

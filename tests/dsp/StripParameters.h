@@ -10,7 +10,7 @@
 // identifier and raw value, snapped as the parameter snaps it, starting from its default, and
 // handed to the setter the processor's routing hands it to. The reference renders describe their
 // cases this way, so they read as a host's settings and run on the strip alone; a test in
-// tests/processor/ renders every case through the processor as well and requires the same samples.
+// tests/plugin/ renders every case through the processor as well and requires the same samples.
 class StripParameters
 {
 public:

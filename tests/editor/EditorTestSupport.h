@@ -1,10 +1,10 @@
 #pragma once
 
-#include "editor/MoxduovexAudioProcessorEditor.h"
-#include "processor/MoxduovexAudioProcessor.h"
-#include "processor/ParameterIds.h"
-#include "processor/ProductFolders.h"
-#include "processor/SettingsFile.h"
+#include "editor/shell/MoxduovexAudioProcessorEditor.h"
+#include "parameters/ParameterIds.h"
+#include "plugin/MoxduovexAudioProcessor.h"
+#include "state/ProductFolders.h"
+#include "state/SettingsFile.h"
 #include "support/MessagePump.h"
 #include "support/RenderTestHelpers.h"
 

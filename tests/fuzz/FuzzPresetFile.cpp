@@ -1,7 +1,7 @@
 // Preset files: any file content either loads as a preset or changes nothing.
 #include "FuzzTarget.h"
 
-#include "processor/MoxduovexAudioProcessor.h"
+#include "plugin/MoxduovexAudioProcessor.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // The settings file: any content leaves exactly the two known settings.
 #include "FuzzTarget.h"
 
-#include "processor/SettingsFile.h"
+#include "state/SettingsFile.h"
 
 #include <cstdlib>
 

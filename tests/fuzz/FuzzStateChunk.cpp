@@ -2,7 +2,7 @@
 // parameter finite and in range, and a chunk saved afterwards must restore to the same bytes.
 #include "FuzzTarget.h"
 
-#include "processor/MoxduovexAudioProcessor.h"
+#include "plugin/MoxduovexAudioProcessor.h"
 
 #include <cmath>
 #include <cstdlib>

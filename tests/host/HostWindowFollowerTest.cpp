@@ -2,7 +2,7 @@
 // top-level window, managed by a window manager on a virtual display) while the host keeps its
 // window at whatever size it had: when the editor takes a size of its own, the host's window is
 // brought to it; a size the host gave is left alone.
-#include "editor/HostWindowFollower.h"
+#include "plugin/windows/HostWindowFollower.h"
 #include "HostedEditorHarness.h"
 #include "support/MessagePump.h"
 

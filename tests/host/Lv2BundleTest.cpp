@@ -1,8 +1,8 @@
 #include "EarlierParameters.h"
 #include "Lv2Host.h"
-#include "processor/EqBandDisplay.h"
-#include "processor/Lv2ControlPorts.h"
-#include "processor/ParameterLayout.h"
+#include "parameters/EqBandDisplay.h"
+#include "parameters/ParameterLayout.h"
+#include "plugin/lv2/Lv2ControlPorts.h"
 #include "support/SignalMeasures.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 // that loading the preset file in the plug-in itself gives, working settings left alone as the
 // plug-in's own browser leaves them; a project's state restores all of it as before.
 #include "Lv2Host.h"
-#include "processor/EqBandDisplay.h"
-#include "processor/Lv2ControlPorts.h"
-#include "processor/ParameterLayout.h"
+#include "parameters/EqBandDisplay.h"
+#include "parameters/ParameterLayout.h"
+#include "plugin/lv2/Lv2ControlPorts.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,6 +1,6 @@
 #include "EarlierParameters.h"
-#include "processor/EqBandDisplay.h"
-#include "processor/ParameterLayout.h"
+#include "parameters/EqBandDisplay.h"
+#include "parameters/ParameterLayout.h"
 #include "support/SignalMeasures.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "look/LookAndFeelCustom.h"
+#include "editor/look/LookAndFeelCustom.h"
 #include "support/HeadlessWindow.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

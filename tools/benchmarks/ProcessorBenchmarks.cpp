@@ -1,6 +1,6 @@
 #include "BenchmarkSupport.h"
 
-#include "processor/MoxduovexAudioProcessor.h"
+#include "plugin/MoxduovexAudioProcessor.h"
 
 #include <ctime>
 

@@ -1,17 +1,17 @@
 // Renders every control and look-and-feel of the editor into one PNG, headless, so the look can be
 // reviewed at a glance: moxduovex-gallery <output.png>
 
-#include "controls/CenteredEditableLabel.h"
-#include "controls/PanelKnobs.h"
-#include "controls/SliderMox.h"
-#include "controls/SwitchButton.h"
-#include "look/Fonts.h"
-#include "look/Icons.h"
-#include "look/LookAndFeelCustom.h"
-#include "look/LookAndFeelVariants.h"
-#include "look/Palette.h"
-#include "processor/MoxduovexAudioProcessor.h"
-#include "processor/ParameterIds.h"
+#include "editor/controls/CenteredEditableLabel.h"
+#include "editor/controls/PanelKnobs.h"
+#include "editor/controls/SliderMox.h"
+#include "editor/controls/SwitchButton.h"
+#include "editor/look/Fonts.h"
+#include "editor/look/Icons.h"
+#include "editor/look/LookAndFeelCustom.h"
+#include "editor/look/LookAndFeelVariants.h"
+#include "editor/look/Palette.h"
+#include "parameters/ParameterIds.h"
+#include "plugin/MoxduovexAudioProcessor.h"
 #include "support/TemporaryHome.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -18,11 +18,11 @@
 #include "Lv2Host.h"
 #include "support/TemporaryHome.h"
 
-#include "processor/EqBandDisplay.h"
-#include "processor/Lv2ControlPorts.h"
-#include "processor/ParameterIds.h"
-#include "processor/SafeXml.h"
-#include "processor/StateProperties.h"
+#include "parameters/EqBandDisplay.h"
+#include "parameters/ParameterIds.h"
+#include "plugin/lv2/Lv2ControlPorts.h"
+#include "state/SafeXml.h"
+#include "state/StateProperties.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <lv2/atom/atom.h>

@@ -1,6 +1,6 @@
 #include "ParameterValues.h"
 
-#include "processor/ParameterLayout.h"
+#include "parameters/ParameterLayout.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/MoxduovexAudioProcessor.h"
+#include "plugin/MoxduovexAudioProcessor.h"
 
 // Parameters set from the command line, written the way the parameters show themselves: "-3dB",
 // "2.5kHz", "30%L", "4:1", "Low Shelf", "16x". The value goes through the parameter's own text

@@ -2,7 +2,7 @@
 
 #include "AudioFiles.h"
 #include "Findings.h"
-#include "processor/MoxduovexAudioProcessor.h"
+#include "plugin/MoxduovexAudioProcessor.h"
 
 #include <functional>
 

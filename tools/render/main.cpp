@@ -7,9 +7,9 @@
 #include "ProgressBar.h"
 #include "Renderer.h"
 
-#include "processor/MoxduovexAudioProcessor.h"
-#include "processor/SafeXml.h"
-#include "processor/StateProperties.h"
+#include "plugin/MoxduovexAudioProcessor.h"
+#include "state/SafeXml.h"
+#include "state/StateProperties.h"
 
 #include <juce_events/juce_events.h>
 

@@ -16,11 +16,11 @@
 //     --type-popup N         open the filter type popup of band N (1 .. 4) on the EQ page shown
 //     --dialog NAME          open the "save" (preset save) or "settings" dialog
 
-#include "editor/MoxduovexAudioProcessorEditor.h"
-#include "processor/MoxduovexAudioProcessor.h"
-#include "processor/ParameterIds.h"
-#include "processor/SettingsFile.h"
-#include "processor/StateProperties.h"
+#include "editor/shell/MoxduovexAudioProcessorEditor.h"
+#include "parameters/ParameterIds.h"
+#include "plugin/MoxduovexAudioProcessor.h"
+#include "state/SettingsFile.h"
+#include "state/StateProperties.h"
 #include "support/FindChild.h"
 #include "support/MessagePump.h"
 #include "support/TemporaryHome.h"
