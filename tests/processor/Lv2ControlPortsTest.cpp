@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <stdexcept>
 
@@ -245,8 +246,8 @@ TEST (Lv2ControlPorts, PendingPortsAreWrittenIntoAStateInTheParametersUnits)
     host.cycle (takeUp);
     state.getChildByAttribute ("id", "paramMidDrive")->setAttribute ("value", 2.0);
 
-    host["paramMidEQBand1Freq"] = 100.0f;
-    host["paramMidCompressorThreshold"] = -12.0f;
+    host["paramMidEQBand1Freq"] = 1000.0f;
+    host["paramMidCompressorThreshold"] = -24.0f;
     host["paramLeftPan"] = 0.0f;
     host["paramSideInGain"] = 99.0f; // beyond the range
     // Pending, but what the state holds already: its own figure stays, not the rounded way back.
@@ -254,8 +255,8 @@ TEST (Lv2ControlPorts, PendingPortsAreWrittenIntoAStateInTheParametersUnits)
     host["paramSideEQBand2Freq"] = Lv2ControlPorts::toPort (definition ("paramSideEQBand2Freq"), 0.3f);
     EXPECT_TRUE (takeUp.writePendingInto (state, hostValue));
     EXPECT_EQ (valueOf ("paramSideEQBand2Freq"), 0.3);
-    EXPECT_NEAR (valueOf ("paramMidEQBand1Freq"), 0.23299, 1.0e-4);
-    EXPECT_NEAR (valueOf ("paramMidCompressorThreshold"), 12.0, 1.0e-6);
+    EXPECT_NEAR (valueOf ("paramMidEQBand1Freq"), (std::log (1000.0) - std::log (20.0)) / std::log (1000.0), 1.0e-4);
+    EXPECT_NEAR (valueOf ("paramMidCompressorThreshold"), 24.0, 1.0e-6);
     EXPECT_NEAR (valueOf ("paramLeftPan"), -50.0, 1.0e-6);
     EXPECT_EQ (valueOf ("paramSideInGain"), definition ("paramSideInGain").range.end);
     EXPECT_EQ (valueOf ("paramMidDrive"), 2.0);
