@@ -424,6 +424,44 @@ TEST (Lv2Bundle, HostPortsReachThePluginInTheirUnitsAndStalePortsNeverUndoAResto
     EXPECT_NEAR (stored ("paramMidCompressorThreshold"), 24.0, 1.0e-4);
 }
 
+TEST (Lv2Bundle, PortsSetWhileTheHostDoesNotProcessAreInTheStateItSaves)
+{
+    // A host's form writes the ports while the track is stopped, then the project is saved: the
+    // plug-in's state says what the host shows, also beside a restored state.
+    auto host = loadPlugin (256);
+    ASSERT_NE (host, nullptr);
+    const auto stored = [&] (const char* id)
+    {
+        const auto properties = host->storeState();
+        EXPECT_EQ (properties.size(), 1u);
+        juce::MemoryBlock chunk;
+        chunk.fromBase64Encoding (juce::String::fromUTF8 (properties[0].value.c_str()));
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int)chunk.getSize());
+        const auto* param = xml != nullptr ? xml->getChildByAttribute ("id", id) : nullptr;
+        return param != nullptr ? param->getDoubleAttribute ("value") : -1.0e9;
+    };
+
+    ASSERT_TRUE (host->set ("paramMidInGain", 3.0f));
+    ASSERT_TRUE (host->set ("paramMidEQBand2Freq", 1000.0f));
+    EXPECT_NEAR (stored ("paramMidInGain"), 3.0, 1.0e-6);
+    EXPECT_NEAR (stored ("paramMidEQBand2Freq"), (std::log (1000.0) - std::log (20.0)) / std::log (1000.0), 1.0e-4);
+
+    // A project's state restored; the host sets a port after it, still without processing.
+    const auto project = host->storeState();
+    ASSERT_TRUE (host->set ("paramMidInGain", -6.0f));
+    std::string error;
+    ASSERT_TRUE (host->restoreState (project, error)) << error;
+    EXPECT_NEAR (stored ("paramMidInGain"), 3.0, 1.0e-6) << "the port held before the restore is older";
+    ASSERT_TRUE (host->set ("paramMidInGain", 1.5f));
+    EXPECT_NEAR (stored ("paramMidInGain"), 1.5, 1.0e-6);
+
+    // Processing takes the same values up.
+    host->activate();
+    run (*host, 256, [] (int, int) { return 0.0f; });
+    EXPECT_NEAR (stored ("paramMidInGain"), 1.5, 1.0e-6);
+    EXPECT_NEAR (stored ("paramMidEQBand2Freq"), (std::log (1000.0) - std::log (20.0)) / std::log (1000.0), 1.0e-4);
+}
+
 TEST (Lv2Bundle, ASessionSavedBeforeTheDetectorHighPassesRestoresWithThemOff)
 {
     // The state as earlier versions stored it: the chunk without the two high passes' elements.

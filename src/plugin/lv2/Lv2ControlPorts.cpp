@@ -2,6 +2,8 @@
 
 #include "dsp/core/FrequencyAxis.h"
 
+#include <cmath>
+
 namespace Lv2ControlPorts
 {
 namespace
@@ -139,6 +141,39 @@ Description describe (const ParameterDefinition& definition)
             description.choices.emplace_back (ParameterText::valueToText (family, value), value);
     }
     return description;
+}
+
+PortTakeUp::PortTakeUp (const std::vector<ParameterDefinition>& definitionsToUse) :
+    definitions (definitionsToUse), count (definitionsToUse.size()),
+    taken (std::make_unique<std::atomic<float>[]> (definitionsToUse.size()))
+{
+    for (size_t i = 0; i < count; ++i)
+        take (i, describe (definitions[i]).defaultValue);
+}
+
+bool PortTakeUp::isPending (size_t index, float hostValue) const noexcept
+{
+    // The same bits: one integer test for the common case of an unchanged port.
+    const auto last = taken[index].load (std::memory_order_relaxed);
+    return juce::readUnaligned<uint32_t> (&hostValue) != juce::readUnaligned<uint32_t> (&last) &&
+           !std::isnan (hostValue);
+}
+
+bool PortTakeUp::writeInto (juce::XmlElement& state, size_t index, float hostValue) const
+{
+    const auto& definition = definitions[index];
+    auto* element = state.getChildByAttribute ("id", definition.id);
+    if (element == nullptr)
+        return false;
+
+    // A state that already holds the port's value keeps its own figure: the way to the port and
+    // back rounds.
+    const auto held = toPort (definition, (float)element->getDoubleAttribute ("value", definition.defaultValue));
+    if (std::abs (held - hostValue) <= 1.0e-5f * juce::jmax (1.0f, std::abs (hostValue)))
+        return false;
+
+    element->setAttribute ("value", definition.range.snapToLegalValue (fromPort (definition, hostValue)));
+    return true;
 }
 
 juce::String writeTurtle (const std::vector<ParameterDefinition>& definitions, int firstIndex)

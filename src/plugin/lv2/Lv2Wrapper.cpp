@@ -4,9 +4,12 @@
 // The layer adds what the framework's wrapper leaves out:
 //   - a control input port for every parameter (Lv2ControlPorts), which hosts show, follow, save
 //     and automate; a host's change of a port reaches the plug-in as the framework's own parameter
-//     message, so it takes the same path as any host change;
+//     message, so it takes the same path as any host change (what counts as a change, around a
+//     restored state too: Lv2ControlPorts::PortTakeUp); a state saved before the plug-in took up
+//     the host's latest ports holds them;
 //   - the editor reports its parameter changes to the host through the UI's port writes, so the
-//     host's controls, automation and saved ports follow the plug-in;
+//     host's controls, automation and saved ports follow the plug-in, and follows the host's port
+//     changes even while the host does not process;
 //   - after each idle call from the host, window events that the editor's own X traffic has already
 //     read off the display connection are dispatched (see dispatchQueuedWindowEvents).
 // The framework's parameter messages (patch:Set) are no longer part of the description; those the
@@ -47,6 +50,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <memory>
 #include <vector>
 
 extern "C" const LV2_Descriptor* moxduovex_framework_lv2_descriptor (uint32_t index);
@@ -81,11 +86,8 @@ struct Instance
     // scan of every port at each cycle needs no other test.
     static constexpr float unconnected = std::numeric_limits<float>::quiet_NaN();
     std::vector<const float*> ports = std::vector<const float*> (numControlPorts(), &unconnected);
-    std::vector<float> lastSeen;
+    Lv2ControlPorts::PortTakeUp takeUp{ parameterDefinitions() };
     std::vector<LV2_URID> parameterUrids;
-    // Set when the host restores the plug-in's state: the ports as they stand at the next cycle are
-    // taken as the host's view of that state, so stale ones never undo it.
-    std::atomic<bool> takePortsAsTheyStand{ false };
 
     const LV2_Atom_Sequence* hostInput = nullptr;
     LV2_Atom_Sequence* hostOutput = nullptr;
@@ -93,6 +95,7 @@ struct Instance
     LV2_Atom_Forge forge{};
 
     LV2_URID patchSet = 0, patchProperty = 0, patchValue = 0, atomSequence = 0, atomObject = 0, atomBlank = 0;
+    LV2_URID stateProperty = 0, atomString = 0;
 
     LV2_URID mapUri (const char* uri) { return map.map (map.handle, uri); }
 
@@ -107,11 +110,13 @@ struct Instance
         atomBlank = mapUri (LV2_ATOM__Blank);
         lv2_atom_forge_init (&forge, &map);
 
+        stateProperty = mapUri ((juce::String (framework().URI) + ":StateString").toRawUTF8());
+        atomString = mapUri (LV2_ATOM__String);
+
         for (const auto& definition : parameterDefinitions())
         {
             const auto uri = juce::String (framework().URI) + ":" + definition.id;
             parameterUrids.push_back (mapUri (uri.toRawUTF8()));
-            lastSeen.push_back (Lv2ControlPorts::describe (definition).defaultValue);
         }
 
         // Room for a message per parameter and for whatever the host sends.
@@ -124,31 +129,34 @@ struct Instance
                reinterpret_cast<const LV2_Atom_Object_Body*> (&body + 1)->otype == patchSet;
     }
 
+    // The value the host holds in a port, as far as it has written it into the port's memory. Hosts
+    // write their ports from their own threads; a float is read whole.
+    float hostValue (size_t index) const { return *ports[index]; }
+
+    bool isPending (size_t index, float value) const { return takeUp.isPending (index, value); }
+
+    // A restored state is the plug-in's settings, whatever the ports held when it arrived.
+    void takePortsAsTheyStand()
+    {
+        takeUp.takeAsTheyStand ([this] (size_t index) { return hostValue (index); });
+    }
+
     // The framework's input for this cycle: a parameter message for every port the host changed,
     // then the host's own events.
     void prepareInput()
     {
-        const auto takeAsTheyStand = takePortsAsTheyStand.exchange (false);
-
         lv2_atom_forge_set_buffer (&forge, reinterpret_cast<uint8_t*> (input.data()), input.size() * sizeof (uint64_t));
         LV2_Atom_Forge_Frame sequence;
         lv2_atom_forge_sequence_head (&forge, &sequence, 0);
 
         const auto count = ports.size();
-        const float* const* const values = ports.data();
-        float* const seen = lastSeen.data();
         for (size_t i = 0; i < count; ++i)
         {
-            // Unchanged (the same bits: one integer test for the common case), or not a number:
-            // nothing to take up.
-            const auto value = *values[i];
-            if (juce::readUnaligned<uint32_t> (&value) == juce::readUnaligned<uint32_t> (seen + i) ||
-                std::isnan (value))
+            const auto value = hostValue (i);
+            if (!takeUp.isPending (i, value))
                 continue;
 
-            seen[i] = value;
-            if (takeAsTheyStand)
-                continue;
+            takeUp.take (i, value);
 
             LV2_Atom_Forge_Frame object;
             lv2_atom_forge_frame_time (&forge, 0);
@@ -274,10 +282,53 @@ const LV2_State_Interface* frameworkState()
     return static_cast<const LV2_State_Interface*> (framework().extension_data (LV2_STATE__interface));
 }
 
+// The state a host saves says what the host shows: ports the host set since the plug-in last ran
+// (a host writes them while it does not process, Qtractor's properties form for one) go into the
+// stored state with the values the next cycle gives the plug-in.
+struct StoreWithPendingPorts
+{
+    LV2_State_Store_Function store;
+    LV2_State_Handle handle;
+    const Instance& instance;
+
+    static LV2_State_Status call (LV2_State_Handle handle, uint32_t key, const void* value, size_t size, uint32_t type,
+                                  uint32_t flags)
+    {
+        const auto& self = *static_cast<const StoreWithPendingPorts*> (handle);
+        if (key == self.instance.stateProperty && type == self.instance.atomString)
+        {
+            const auto text = self.withPendingPorts (static_cast<const char*> (value), size);
+            if (text.isNotEmpty())
+                return self.store (self.handle, key, text.toRawUTF8(), text.getNumBytesAsUTF8() + 1, type, flags);
+        }
+        return self.store (self.handle, key, value, size, type, flags);
+    }
+
+    // The framework's state (its chunk as base64 text) with the pending ports' parameters set;
+    // empty when there is nothing to change or the text is not a chunk.
+    juce::String withPendingPorts (const char* text, size_t size) const
+    {
+        juce::MemoryBlock chunk;
+        if (!chunk.fromBase64Encoding (juce::String::fromUTF8 (text, (int)strnlen (text, size))))
+            return {};
+
+        auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int)chunk.getSize());
+        if (xml == nullptr ||
+            !instance.takeUp.writePendingInto (*xml, [this] (size_t index) { return instance.hostValue (index); }))
+            return {};
+
+        juce::MemoryBlock rewritten;
+        juce::AudioProcessor::copyXmlToBinary (*xml, rewritten);
+        return rewritten.toBase64Encoding();
+    }
+};
+
 LV2_State_Status saveState (LV2_Handle handle, LV2_State_Store_Function store, LV2_State_Handle state, uint32_t flags,
                             const LV2_Feature* const* features)
 {
-    return frameworkState()->save (static_cast<Instance*> (handle)->inner, store, state, flags, features);
+    const auto& instance = *static_cast<Instance*> (handle);
+    StoreWithPendingPorts withPorts{ store, state, instance };
+    return frameworkState()->save (instance.inner, StoreWithPendingPorts::call, &withPorts, flags, features);
 }
 
 LV2_State_Status restoreState (LV2_Handle handle, LV2_State_Retrieve_Function retrieve, LV2_State_Handle state,
@@ -285,7 +336,7 @@ LV2_State_Status restoreState (LV2_Handle handle, LV2_State_Retrieve_Function re
 {
     auto& instance = *static_cast<Instance*> (handle);
     const auto status = frameworkState()->restore (instance.inner, retrieve, state, flags, features);
-    instance.takePortsAsTheyStand = true;
+    instance.takePortsAsTheyStand();
     return status;
 }
 
@@ -343,13 +394,18 @@ const void* extensionData (const char* uri)
 // made on the message thread (a gesture, a preset loaded in the editor, a state the host restores
 // while the editor is open) is written to the host's port, as LV2 hosts expect of a UI. Changes the
 // host makes through the ports arrive on the audio thread and are not written back.
+//
+// The host tells the editor of its port changes (port_event). One the plug-in has not taken up yet
+// (the host is not processing, or not yet) is applied to the parameter at once, so the editor shows
+// what the host shows; the next cycle then finds it taken. Only a value the host holds in the port
+// itself counts: hosts also echo the editor's own writes, which by then may be old.
 class EditorInstance : private juce::AudioProcessorParameter::Listener
 {
 public:
     EditorInstance (LV2UI_Handle innerToUse, LV2UI_Write_Function writeToUse, LV2UI_Controller controllerToUse,
-                    const LV2UI_Touch* touchToUse, LV2UI_Widget widget) :
+                    const LV2UI_Touch* touchToUse, const Instance* dspToUse, LV2UI_Widget widget) :
         inner (innerToUse),
-        write (writeToUse), controller (controllerToUse), touch (touchToUse)
+        write (writeToUse), controller (controllerToUse), touch (touchToUse), dsp (dspToUse)
     {
         for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
         {
@@ -365,11 +421,21 @@ public:
 
     ~EditorInstance() override
     {
-        for (auto& [parameter, index] : attached)
-        {
-            juce::ignoreUnused (index);
-            parameter->removeListener (this);
-        }
+        for (auto* parameter : parameterOf)
+            if (parameter != nullptr)
+                parameter->removeListener (this);
+    }
+
+    // A control port's value as the host reports it.
+    void hostPortChanged (size_t index, float value)
+    {
+        if (dsp == nullptr || index >= parameterOf.size() || parameterOf[index] == nullptr || inGesture[index])
+            return;
+
+        const auto held = dsp->hostValue (index);
+        if (juce::readUnaligned<uint32_t> (&value) == juce::readUnaligned<uint32_t> (&held) &&
+            dsp->isPending (index, value) && !isPortValueOf (index, parameterOf[index]->getValue(), value))
+            takeUp (index, value);
     }
 
     LV2UI_Handle inner;
@@ -381,6 +447,9 @@ private:
             return;
 
         const auto& definitions = parameterDefinitions();
+        parameterOf.assign (definitions.size(), nullptr);
+        inGesture.assign (definitions.size(), false);
+
         for (auto* parameter : processor->getParameters())
         {
             auto* withId = dynamic_cast<juce::RangedAudioParameter*> (parameter);
@@ -392,41 +461,78 @@ private:
                 if (definitions[i].id != withId->paramID)
                     continue;
 
-                attached.emplace_back (withId, i);
+                parameterOf[i] = withId;
                 portOf[parameter->getParameterIndex()] = i;
                 withId->addListener (this);
-                // The host may hold other values for the ports (a project from before they existed).
-                writePort (i, withId->getValue());
+
+                // A port the host set that the plug-in has not taken up is the host's: the editor
+                // opens showing it. Any other the plug-in's value wins, which also mends ports the
+                // host holds from before a restored state (a project from before they existed).
+                const auto held = dsp != nullptr ? dsp->hostValue (i) : Instance::unconnected;
+                if (dsp != nullptr && dsp->isPending (i, held))
+                    takeUp (i, held);
+                else if (!isPortValueOf (i, withId->getValue(), held))
+                    writePort (i, withId->getValue());
             }
         }
     }
 
-    void writePort (size_t index, float normalisedValue)
+    static float portValueOf (size_t index, float normalisedValue)
     {
         const auto& definition = parameterDefinitions()[index];
-        const auto value = Lv2ControlPorts::toPort (definition, definition.range.convertFrom0to1 (normalisedValue));
+        return Lv2ControlPorts::toPort (definition, definition.range.convertFrom0to1 (normalisedValue));
+    }
+
+    // Whether the port already holds the parameter's value, within the rounding of the conversion.
+    static bool isPortValueOf (size_t index, float normalisedValue, float portValue)
+    {
+        const auto value = portValueOf (index, normalisedValue);
+        return std::abs (value - portValue) <= 1.0e-5f * juce::jmax (1.0f, std::abs (value));
+    }
+
+    void writePort (size_t index, float normalisedValue)
+    {
+        const auto value = portValueOf (index, normalisedValue);
         write (controller, firstControlPort + (uint32_t)index, sizeof (float), 0, &value);
+    }
+
+    // The host's value of a port, set on the parameter as a host's change: not written back.
+    void takeUp (size_t index, float portValue)
+    {
+        auto& parameter = *parameterOf[index];
+        const auto raw = Lv2ControlPorts::fromPort (parameterDefinitions()[index], portValue);
+        const juce::ScopedValueSetter<size_t> quiet (takingUp, index);
+        parameter.setValueNotifyingHost (parameter.convertTo0to1 (raw));
     }
 
     void parameterValueChanged (int parameterIndex, float normalisedValue) override
     {
         const auto found = portOf.find (parameterIndex);
-        if (found != portOf.end() && juce::MessageManager::existsAndIsCurrentThread())
+        if (found != portOf.end() && found->second != takingUp && juce::MessageManager::existsAndIsCurrentThread())
             writePort (found->second, normalisedValue);
     }
 
     void parameterGestureChanged (int parameterIndex, bool starting) override
     {
         const auto found = portOf.find (parameterIndex);
-        if (found != portOf.end() && touch != nullptr && juce::MessageManager::existsAndIsCurrentThread())
+        if (found == portOf.end() || !juce::MessageManager::existsAndIsCurrentThread())
+            return;
+
+        inGesture[found->second] = starting;
+        if (touch != nullptr)
             touch->touch (touch->handle, firstControlPort + (uint32_t)found->second, starting);
     }
+
+    static constexpr size_t none = std::numeric_limits<size_t>::max();
 
     LV2UI_Write_Function write;
     LV2UI_Controller controller;
     const LV2UI_Touch* touch;
-    std::vector<std::pair<juce::RangedAudioParameter*, size_t>> attached;
-    std::map<int, size_t> portOf;
+    const Instance* dsp;
+    std::vector<juce::RangedAudioParameter*> parameterOf; // by port
+    std::vector<bool> inGesture;                          // by port
+    std::map<int, size_t> portOf;                         // by parameter index
+    size_t takingUp = none;
 };
 
 // The framework's editor reads the display connection only when its socket has data, and drawing
@@ -467,11 +573,15 @@ LV2UI_Handle instantiateUi (const LV2UI_Descriptor*, const char* pluginUri, cons
     // The framework's editor reaches its processor through instance access, which names our instance.
     std::vector<LV2_Feature> copies;
     const LV2UI_Touch* touch = nullptr;
+    const Instance* dsp = nullptr;
     for (auto* const* feature = features; feature != nullptr && *feature != nullptr; ++feature)
     {
         copies.push_back (**feature);
         if (std::strcmp ((*feature)->URI, LV2_INSTANCE_ACCESS_URI) == 0 && (*feature)->data != nullptr)
-            copies.back().data = static_cast<Instance*> ((*feature)->data)->inner;
+        {
+            dsp = static_cast<const Instance*> ((*feature)->data);
+            copies.back().data = dsp->inner;
+        }
         if (std::strcmp ((*feature)->URI, LV2_UI__touch) == 0)
             touch = static_cast<const LV2UI_Touch*> ((*feature)->data);
     }
@@ -486,7 +596,7 @@ LV2UI_Handle instantiateUi (const LV2UI_Descriptor*, const char* pluginUri, cons
     if (inner == nullptr)
         return nullptr;
 
-    return new EditorInstance (inner, write, controller, touch, *widget);
+    return new EditorInstance (inner, write, controller, touch, dsp, *widget);
 }
 
 void cleanupUi (LV2UI_Handle handle)
@@ -499,7 +609,15 @@ void cleanupUi (LV2UI_Handle handle)
 
 void portEvent (LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t format, const void* buffer)
 {
-    frameworkUi().port_event (static_cast<EditorInstance*> (handle)->inner, port, size, format, buffer);
+    auto& editor = *static_cast<EditorInstance*> (handle);
+    if (port >= firstControlPort && port < firstControlPort + numControlPorts())
+    {
+        if (format == 0 && size == sizeof (float) && buffer != nullptr)
+            editor.hostPortChanged (port - firstControlPort, juce::readUnaligned<float> (buffer));
+        return;
+    }
+
+    frameworkUi().port_event (editor.inner, port, size, format, buffer);
 }
 
 LV2UI_Handle innerUi (void* handle) { return static_cast<EditorInstance*> (handle)->inner; }

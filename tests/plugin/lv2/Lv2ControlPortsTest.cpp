@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
 namespace
 {
 const std::vector<ParameterDefinition>& definitions()
@@ -141,4 +145,122 @@ TEST (Lv2ControlPorts, TurtleHasOnePortPerParameterFromTheFirstIndexOn)
     EXPECT_FALSE (turtle.contains ("-0.0 "));
     EXPECT_FALSE (turtle.contains ("lv2:maximum 24 ;"));
     EXPECT_TRUE (turtle.contains ("lv2:maximum 24.0 ;"));
+}
+
+namespace
+{
+// The host's ports: every one at its default, as a host sets them up.
+struct HostPorts
+{
+    HostPorts()
+    {
+        for (const auto& d : definitions())
+            values.push_back (Lv2ControlPorts::describe (d).defaultValue);
+    }
+
+    float& operator[] (const juce::String& id)
+    {
+        for (size_t i = 0; i < definitions().size(); ++i)
+            if (definitions()[i].id == id)
+                return values[i];
+        throw std::runtime_error ("no parameter " + id.toStdString());
+    }
+
+    // The ports the plug-in would take up now.
+    std::vector<juce::String> pending (const Lv2ControlPorts::PortTakeUp& takeUp) const
+    {
+        std::vector<juce::String> ids;
+        for (size_t i = 0; i < values.size(); ++i)
+            if (takeUp.isPending (i, values[i]))
+                ids.push_back (definitions()[i].id);
+        return ids;
+    }
+
+    // What the plug-in's cycle does: takes up every pending port.
+    void cycle (Lv2ControlPorts::PortTakeUp& takeUp) const
+    {
+        for (size_t i = 0; i < values.size(); ++i)
+            if (takeUp.isPending (i, values[i]))
+                takeUp.take (i, values[i]);
+    }
+
+    std::vector<float> values;
+};
+
+using Ids = std::vector<juce::String>;
+} // namespace
+
+TEST (Lv2ControlPorts, EveryPortTheHostSetsIsTakenUpAndPortsOlderThanARestoredStateAreNot)
+{
+    Lv2ControlPorts::PortTakeUp takeUp (definitions());
+    HostPorts host;
+
+    // A host that starts the plug-in with values sets them before its first cycle; a port it sets to
+    // the default asks for nothing, an unconnected one (not a number) neither.
+    EXPECT_EQ (host.pending (takeUp), Ids{});
+    host["paramMidInGain"] = -12.0f;
+    host["paramOversampling"] = 4.0f;
+    host["paramMode"] = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ (host.pending (takeUp), (Ids{ "paramMidInGain", "paramOversampling" }));
+    host.cycle (takeUp);
+    EXPECT_EQ (host.pending (takeUp), Ids{});
+
+    // Back to the default: a change like any other.
+    host["paramMidInGain"] = 0.0f;
+    EXPECT_EQ (host.pending (takeUp), Ids{ "paramMidInGain" });
+    host.cycle (takeUp);
+
+    // A restored state (Mid In Gain 6 dB) arrives while the host's port holds its older 0 dB, and
+    // the host sets Side In Gain before the restore: as they stand, they are taken as seen.
+    host["paramSideInGain"] = -3.0f;
+    takeUp.takeAsTheyStand ([&] (size_t index) { return host.values[index]; });
+    EXPECT_EQ (host.pending (takeUp), Ids{});
+
+    // Ports the host sets after the restore are its own again, before the next cycle as after it.
+    host["paramMidInGain"] = 3.0f;
+    EXPECT_EQ (host.pending (takeUp), Ids{ "paramMidInGain" });
+    host.cycle (takeUp);
+    host["paramSideInGain"] = -6.0f;
+    EXPECT_EQ (host.pending (takeUp), Ids{ "paramSideInGain" });
+}
+
+TEST (Lv2ControlPorts, PendingPortsAreWrittenIntoAStateInTheParametersUnits)
+{
+    Lv2ControlPorts::PortTakeUp takeUp (definitions());
+    HostPorts host;
+    juce::XmlElement state ("MoxDuovex");
+    for (const auto& d : definitions())
+    {
+        auto* param = state.createNewChildElement ("PARAM");
+        param->setAttribute ("id", d.id);
+        param->setAttribute ("value", d.defaultValue);
+    }
+    const auto valueOf = [&] (const char* id)
+    { return state.getChildByAttribute ("id", id)->getDoubleAttribute ("value"); };
+    const auto hostValue = [&] (size_t index) { return host.values[index]; };
+
+    EXPECT_FALSE (takeUp.writePendingInto (state, hostValue));
+
+    // Taken up before: stays as the state has it.
+    host["paramMidDrive"] = 6.0f;
+    host.cycle (takeUp);
+    state.getChildByAttribute ("id", "paramMidDrive")->setAttribute ("value", 2.0);
+
+    host["paramMidEQBand1Freq"] = 1000.0f;
+    host["paramMidCompressorThreshold"] = -24.0f;
+    host["paramLeftPan"] = 0.0f;
+    host["paramSideInGain"] = 99.0f; // beyond the range
+    // Pending, but what the state holds already: its own figure stays, not the rounded way back.
+    state.getChildByAttribute ("id", "paramSideEQBand2Freq")->setAttribute ("value", 0.3);
+    host["paramSideEQBand2Freq"] = Lv2ControlPorts::toPort (definition ("paramSideEQBand2Freq"), 0.3f);
+    EXPECT_TRUE (takeUp.writePendingInto (state, hostValue));
+    EXPECT_EQ (valueOf ("paramSideEQBand2Freq"), 0.3);
+    EXPECT_NEAR (valueOf ("paramMidEQBand1Freq"), (std::log (1000.0) - std::log (20.0)) / std::log (1000.0), 1.0e-4);
+    EXPECT_NEAR (valueOf ("paramMidCompressorThreshold"), 24.0, 1.0e-6);
+    EXPECT_NEAR (valueOf ("paramLeftPan"), -50.0, 1.0e-6);
+    EXPECT_EQ (valueOf ("paramSideInGain"), definition ("paramSideInGain").range.end);
+    EXPECT_EQ (valueOf ("paramMidDrive"), 2.0);
+
+    // Writing is not taking up: the next cycle still applies them.
+    EXPECT_EQ (host.pending (takeUp).size(), 5u);
 }
