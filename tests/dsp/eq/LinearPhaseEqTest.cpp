@@ -474,3 +474,30 @@ TEST (LinearPhaseEq, ProcessingAndChangesOnTheAudioThreadNeverTouchTheHeap)
         EXPECT_GT (eq.getRunningResponse(), 1u) << "no new design was taken up while playing";
     }
 }
+
+TEST (LinearPhaseEq, AfterItsWarmUpAnEngineStartedLateSoundsAsOneThatRanAllAlong)
+{
+    // What a strip switching to Linear relies on: the engine, reset and fed from the switch on,
+    // gives the whole filter's output once getWarmUpSamples() have passed, and not before. One
+    // channel alone runs as channel 0 of a pair.
+    const auto input = noise (24 * LinearPhaseDesign::partitionSize (changeRate));
+    const auto allAlong = renderFixed (input, before());
+    const auto start = 3 * LinearPhaseDesign::partitionSize (changeRate) + 501;
+
+    LinearPhaseEq late;
+    late.prepare (changeRate);
+    late.setCascadesNow (before());
+    auto channel0 = input;
+    late.process (channel0.getWritePointer (0, start), nullptr, input.getNumSamples() - start);
+    const auto warm = start + late.getWarmUpSamples();
+
+    auto whileWarming = 0.0f, once = 0.0f;
+    for (int i = start; i < input.getNumSamples(); ++i)
+    {
+        auto& worst = i < warm ? whileWarming : once;
+        worst = std::max (worst, std::abs (channel0.getSample (0, i) - allAlong.getSample (0, i)));
+    }
+
+    EXPECT_LT (once, 1.0e-6f);
+    EXPECT_GT (whileWarming, 1.0e-3f);
+}
