@@ -10,9 +10,10 @@ namespace
 using Floats = SimdSupport::Floats4;
 constexpr int lanes = (int)Floats::size;
 
-// How long the design thread sleeps when no response waits; the audio thread cannot wake it
-// (waking takes a lock), so it looks this often.
-constexpr int pollMilliseconds = 2;
+// How long the design thread sleeps when no response waits: the audio thread cannot wake it
+// (waking takes a lock), so it looks this often while responses keep coming (a band gliding), and
+// less often once they have stopped for a while, so that idle instances cost little.
+constexpr int pollMilliseconds = 2, idlePollMilliseconds = 20, pollsBeforeIdle = 250;
 
 int fftOrder (int size) { return juce::roundToInt (std::log2 (size)); }
 } // namespace
@@ -142,13 +143,16 @@ void LinearPhaseEq::splitChannels (const juce::dsp::Complex<float>* packed, floa
 
 void LinearPhaseEq::run()
 {
-    while (!threadShouldExit())
+    for (int idlePolls = 0; !threadShouldExit();)
     {
         if (designInline.load() || !threadRequests.update())
         {
-            wait (pollMilliseconds);
+            idlePolls = std::min (idlePolls + 1, pollsBeforeIdle);
+            wait (idlePolls < pollsBeforeIdle ? pollMilliseconds : idlePollMilliseconds);
             continue;
         }
+
+        idlePolls = 0;
 
         const auto request = threadRequests.current();
         auto& kernel = kernels[(size_t)back];
