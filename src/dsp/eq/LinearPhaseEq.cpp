@@ -145,7 +145,11 @@ void LinearPhaseEq::run()
 {
     for (int idlePolls = 0; !threadShouldExit();)
     {
-        if (designInline.load() || !threadRequests.update())
+        // A finished filter not yet taken up: the audio thread takes one per partition at most, so
+        // designing more before it does would only be thrown away; the newest response waits.
+        const auto waitingToBeTaken = (middle.load (std::memory_order_acquire) & freshFlag) != 0;
+
+        if (designInline.load() || waitingToBeTaken || !threadRequests.update())
         {
             idlePolls = std::min (idlePolls + 1, pollsBeforeIdle);
             wait (idlePolls < pollsBeforeIdle ? pollMilliseconds : idlePollMilliseconds);
