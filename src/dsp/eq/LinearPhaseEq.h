@@ -68,7 +68,7 @@ public:
     // The number of the newest response the design thread has finished; the engine takes it up at
     // its next partition boundary. For tests and diagnostics.
     std::uint64_t getNewestDesigned() const noexcept { return newestDesigned.load(); }
-    // The number of the response the output now follows (the one faded to).
+    // The number of the response the output now follows (the one faded to); processing thread.
     std::uint64_t getRunningResponse() const noexcept { return kernels[(size_t)current].response; }
 
     // Audio thread, in place; channel1 may be null (one channel).
