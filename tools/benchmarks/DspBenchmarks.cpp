@@ -4,10 +4,13 @@
 #include "dsp/drive/Saturator.h"
 #include "dsp/dynamics/Compressor.h"
 #include "dsp/eq/EqBandDesign.h"
+#include "dsp/eq/LinearPhaseEq.h"
 #include "dsp/eq/StereoEq.h"
 #include "dsp/strip/StereoStrip.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
 
 using namespace BenchmarkSupport;
 
@@ -85,6 +88,45 @@ static void stereoEq (benchmark::State& state)
     reportPerFrame (state, hostBlock);
 }
 BENCHMARK (stereoEq);
+
+// The same curves as one linear-phase filter per channel. Argument 0: steady; 1: a new design
+// asked for every block, as while a band glides, so that every partition crossfades (the designs
+// themselves run on the engine's own thread, outside the time measured here).
+static void linearPhaseEq (benchmark::State& state)
+{
+    std::array<SectionCascades, 2> curves;
+    for (int c = 0; c < 2; ++c)
+        for (int b = 0; b < StereoEq::numBands; ++b)
+        {
+            // The second curve differs a little, so that a change is a new filter.
+            const auto design = EqBandDesign::makeAudioCoefficients (
+                peerBands[b].type, peerBands[b].hertz, peerBands[b].q, peerBands[b].gainDb - (float)c, sampleRate);
+            const auto* k = design.coefficients;
+            for (auto& channel : curves[(size_t)c].channels)
+                channel.add ({ k[0], k[1], k[2], k[3], k[4] });
+        }
+
+    LinearPhaseEq eq;
+    eq.prepare (sampleRate);
+    eq.setCascadesNow (curves[0]);
+    const auto gliding = state.range (0) != 0;
+    const auto input = makeProgramme (hostBlock);
+    juce::AudioBuffer<float> block (2, hostBlock);
+    int blocks = 0;
+
+    for (auto _ : state)
+    {
+        if (gliding)
+            eq.setCascades (curves[(size_t)(++blocks % 2)]);
+        block.makeCopyOf (input, true);
+        eq.process (block.getWritePointer (0), block.getWritePointer (1), hostBlock);
+        benchmark::DoNotOptimize (block.getReadPointer (0));
+        benchmark::ClobberMemory();
+    }
+
+    reportPerFrame (state, hostBlock);
+}
+BENCHMARK (linearPhaseEq)->Arg (0)->Arg (1);
 
 // Both compressors working hard (soft knee, makeup, mix), one control interval at a time; the
 // argument is their detectors' high pass in hertz (20: off).

@@ -1,0 +1,102 @@
+#include "dsp/eq/LinearPhaseDesign.h"
+
+#include <cmath>
+
+void SectionCascades::Cascade::add (const Section& section) noexcept
+{
+    if (count < maximumSections)
+        sections[(size_t)count++] = section;
+}
+
+double SectionCascades::Cascade::magnitudeAt (double hertz, double sampleRate) const noexcept
+{
+    // In terms of phi = sin^2 (w / 2): near 0 Hz the usual 1 + a1 cos w + a2 cos 2w cancels to the
+    // few digits that a low band at a high rate lives in, while phi keeps them.
+    const auto s = std::sin (juce::MathConstants<double>::pi * hertz / sampleRate);
+    const auto phi = s * s;
+    auto squared = 1.0;
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto& c = sections[(size_t)i];
+        const auto sumB = c.b0 + c.b1 + c.b2;
+        const auto sumA = 1.0 + c.a1 + c.a2;
+        const auto numerator =
+            sumB * sumB - 4.0 * (c.b0 * c.b1 + 4.0 * c.b0 * c.b2 + c.b1 * c.b2) * phi + 16.0 * c.b0 * c.b2 * phi * phi;
+        const auto denominator = sumA * sumA - 4.0 * (c.a1 + 4.0 * c.a2 + c.a1 * c.a2) * phi + 16.0 * c.a2 * phi * phi;
+        squared *= std::max (numerator, 0.0) / denominator;
+    }
+
+    return std::sqrt (squared);
+}
+
+namespace LinearPhaseDesign
+{
+int filterLength (double sampleRate) noexcept
+{
+    return juce::nextPowerOfTwo ((int)std::ceil (sampleRate * minimumSeconds));
+}
+
+int partitionSize (double sampleRate) noexcept { return filterLength (sampleRate) / partitionsPerFilter; }
+
+int latencyInSamples (double sampleRate) noexcept { return filterLength (sampleRate) / 2 + partitionSize (sampleRate); }
+} // namespace LinearPhaseDesign
+
+void LinearPhaseDesigner::prepare (double sampleRate)
+{
+    rate = sampleRate;
+    length = LinearPhaseDesign::filterLength (sampleRate);
+    gridSize = 2 * length;
+
+    fft = std::make_unique<juce::dsp::FFT> (juce::roundToInt (std::log2 (gridSize)));
+    spectrum.assign ((size_t)gridSize, {});
+    impulse.assign ((size_t)gridSize, {});
+    for (auto& grid : grids)
+        grid.assign ((size_t)getNumGridPoints(), 1.0);
+    for (auto& channelTaps : taps)
+        channelTaps.assign ((size_t)length, 0.0f);
+
+    // Taps 1 to length - 1, centred on length / 2.
+    window.assign ((size_t)length - 1, 0.0f);
+    juce::dsp::WindowingFunction<float>::fillWindowingTables (window.data(), window.size(),
+                                                              juce::dsp::WindowingFunction<float>::kaiser, false,
+                                                              (float)LinearPhaseDesign::kaiserBeta);
+}
+
+void LinearPhaseDesigner::design (const SectionCascades& cascades) noexcept
+{
+    design ([&] (double hertz) { return cascades.channels[0].magnitudeAt (hertz, rate); },
+            [&] (double hertz) { return cascades.channels[1].magnitudeAt (hertz, rate); });
+}
+
+void LinearPhaseDesigner::designFromGrid() noexcept
+{
+    // Both channels' spectra are real and even, so their impulse responses are real and even: one
+    // complex transform carries channel 0 in its real part and channel 1 in its imaginary part.
+    const auto points = getNumGridPoints();
+    for (int k = 0; k < points; ++k)
+    {
+        const juce::dsp::Complex<float> value ((float)grids[0][(size_t)k], (float)grids[1][(size_t)k]);
+        spectrum[(size_t)k] = value;
+        if (k > 0 && k < gridSize / 2)
+            spectrum[(size_t)(gridSize - k)] = value;
+    }
+
+    fft->perform (spectrum.data(), impulse.data(), true);
+
+    // Zero phase puts the response's centre at index 0 and its left half at the end of the
+    // transform; shifted by half the filter, it becomes causal. Mirrored halves are averaged so
+    // that the taps are exactly symmetric, whatever the transform's rounding.
+    const auto centre = length / 2;
+    for (int d = 0; d < centre; ++d)
+    {
+        const auto& right = impulse[(size_t)d];
+        const auto& left = impulse[(size_t)((gridSize - d) % gridSize)];
+        const auto w = window[(size_t)(centre - 1 + d)];
+        const auto tap0 = 0.5f * (right.real() + left.real()) * w;
+        const auto tap1 = 0.5f * (right.imag() + left.imag()) * w;
+        taps[0][(size_t)(centre + d)] = taps[0][(size_t)(centre - d)] = tap0;
+        taps[1][(size_t)(centre + d)] = taps[1][(size_t)(centre - d)] = tap1;
+    }
+    taps[0][0] = taps[1][0] = 0.0f;
+}
