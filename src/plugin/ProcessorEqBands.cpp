@@ -34,10 +34,11 @@ const EqBandDisplay& MoxduovexAudioProcessor::getBandDisplay (int band)
 void MoxduovexAudioProcessor::designBandDisplay (int band)
 {
     using namespace ParameterIds;
-    const auto coefficients = EqBandDesign::makeCoefficients (
+    const auto design = EqBandDesign::makeCoefficients (
         EqBands::typeFromIndex ((int)raw (bandIndex (band, bandType))), frequencyOf (raw (bandIndex (band, bandFreq))),
         raw (bandIndex (band, bandQ)), raw (bandIndex (band, bandGain)), getDisplaySampleRate());
 
-    const auto values = EqBandDesign::toDisplayCoefficients (coefficients);
+    // The audio's own double-precision design, so the curve is what is heard at every rate.
+    const auto values = design.toArray();
     eqBandDisplays[(size_t)band].coefficients.assign (values.begin(), values.end());
 }

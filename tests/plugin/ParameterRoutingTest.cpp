@@ -14,29 +14,27 @@ namespace
 {
 using Processor = MoxduovexAudioProcessor;
 
-std::array<float, 5> asArray (const juce::IIRCoefficients& c)
-{
-    return { c.coefficients[0], c.coefficients[1], c.coefficients[2], c.coefficients[3], c.coefficients[4] };
-}
+std::array<double, 5> asArray (const BiquadDesign& c) { return c.toArray(); }
 
-std::array<float, 5> audioCoefficients (Processor& processor, int band)
+std::array<double, 5> audioCoefficients (Processor& processor, int band)
 {
     return asArray (processor.strip.getBandDesign (band / 4, band % 4));
 }
 
-float largestDifference (const std::array<float, 5>& a, const std::array<float, 5>& b)
+double largestDifference (const std::array<double, 5>& a, const std::array<double, 5>& b)
 {
-    float largest = 0.0f;
+    double largest = 0.0;
     for (size_t i = 0; i < a.size(); ++i)
         largest = juce::jmax (largest, std::abs (a[i] - b[i]));
     return largest;
 }
 
-double largestDifference (const std::vector<double>& display, const juce::IIRCoefficients& c)
+double largestDifference (const std::vector<double>& display, const BiquadDesign& c)
 {
+    const auto expected = c.toArray();
     double largest = 0.0;
     for (size_t i = 0; i < 5; ++i)
-        largest = juce::jmax (largest, std::abs (display[i] - (double)c.coefficients[i]));
+        largest = juce::jmax (largest, std::abs (display[i] - expected[i]));
     return largest;
 }
 
@@ -91,7 +89,7 @@ struct Observation
     std::map<std::string, float> settings;
     std::array<float, 2> gainReductions{};
     int latency = 0;
-    std::array<std::array<float, 5>, EqBands::numBands> audio{};
+    std::array<std::array<double, 5>, EqBands::numBands> audio{};
     std::array<std::vector<double>, EqBands::numBands> display;
 
     static std::array<std::vector<double>, EqBands::numBands> displays (Processor& processor)
@@ -128,7 +126,7 @@ struct Route
     const char* message = nullptr;
 };
 
-float peakDesignGain (float decibels) { return juce::Decibels::decibelsToGain (decibels); }
+double peakDesignGain (float decibels) { return juce::Decibels::decibelsToGain ((double)decibels); }
 } // namespace
 
 //==============================================================================
@@ -341,8 +339,8 @@ TEST (ParameterRouting, SampleRateChangedWhenThePreparedRateChangesWhatTheDispla
         // The display designs follow the last rate.
         const auto rate = sequence.back().rate;
         const auto& band = processor.getBandDisplay (2);
-        const auto expected = juce::IIRCoefficients::makePeakFilter (
-            rate, (float)FrequencyAxis::positionToFrequency (rawValue (processor, "paramMidEQBand3Freq")), 0.8f, 1.0f);
+        const auto expected = BiquadDesign::peak (
+            rate, (float)FrequencyAxis::positionToFrequency (rawValue (processor, "paramMidEQBand3Freq")), 0.8f, 1.0);
         EXPECT_LT (largestDifference (band.coefficients, expected), 1.0e-7) << rate;
     }
 }
@@ -361,7 +359,7 @@ TEST (EqRouting, PeakGainGlidesOnTheAudioWhileTheDisplayJumps)
     const auto frequency = (float)FrequencyAxis::positionToFrequency (rawValue (processor, "paramMidEQBand2Freq"));
     const auto q = rawValue (processor, "paramMidEQBand2Q");
     const auto design = [&] (float decibels)
-    { return juce::IIRCoefficients::makePeakFilter (rate, frequency, q, peakDesignGain (decibels)); };
+    { return BiquadDesign::peak (rate, frequency, q, peakDesignGain (decibels)); };
 
     chain.set ("paramMidEQBand2Gain", 12.0f);
 
@@ -373,13 +371,13 @@ TEST (EqRouting, PeakGainGlidesOnTheAudioWhileTheDisplayJumps)
     {
         chain.process (silence, interval, (k - 1) * interval, k * interval);
         const auto audio = audioCoefficients (processor, 1);
-        EXPECT_LT (largestDifference (audio, asArray (design (12.0f * (float)k / (float)steps))), 1.0e-5f) << k;
+        EXPECT_LT (largestDifference (audio, asArray (design (12.0f * (float)k / (float)steps))), 1.0e-5) << k;
         if (k < steps)
         {
             EXPECT_NE (audio, asArray (design (12.0f))) << k;
         }
     }
-    EXPECT_LT (largestDifference (audioCoefficients (processor, 1), asArray (design (12.0f))), 1.0e-6f);
+    EXPECT_LT (largestDifference (audioCoefficients (processor, 1), asArray (design (12.0f))), 1.0e-6);
     EXPECT_NEAR (steps * interval / rate, 0.1, 0.001);
 
     // And the design is the one running on the left channel: +12 dB at 500 Hz against a neutral
@@ -402,8 +400,7 @@ TEST (EqRouting, TypeChangeReachesTheAudioAtTheNextTickWithoutARamp)
     PreparedChain chain (rate);
     auto& processor = chain.processor;
     const auto frequency = (float)FrequencyAxis::positionToFrequency (rawValue (processor, "paramMidEQBand2Freq"));
-    const auto highPass =
-        juce::IIRCoefficients::makeHighPass (rate, frequency, rawValue (processor, "paramMidEQBand2Q"));
+    const auto highPass = BiquadDesign::highPass (rate, frequency, rawValue (processor, "paramMidEQBand2Q"));
     const auto peakBefore = audioCoefficients (processor, 1);
 
     chain.set ("paramMidEQBand2Type", (float)EqBands::indexOf (EqBands::Type::highPass));
@@ -412,11 +409,11 @@ TEST (EqRouting, TypeChangeReachesTheAudioAtTheNextTickWithoutARamp)
 
     auto buffer = programme (2, 4000);
     chain.process (buffer, 1, 0, 1);
-    EXPECT_LT (largestDifference (audioCoefficients (processor, 1), asArray (highPass)), 1.0e-7f);
+    EXPECT_LT (largestDifference (audioCoefficients (processor, 1), asArray (highPass)), 1.0e-7);
 
     // Nothing left to glide.
     chain.process (buffer, 512, 1);
-    EXPECT_LT (largestDifference (audioCoefficients (processor, 1), asArray (highPass)), 1.0e-7f);
+    EXPECT_LT (largestDifference (audioCoefficients (processor, 1), asArray (highPass)), 1.0e-7);
 }
 
 TEST (EqRouting, RestoredStateTakesEffectInTheNextBlockWithoutGliding)

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "dsp/core/BiquadDesign.h"
 #include "dsp/core/SimdSupport.h"
-
-#include <juce_audio_basics/juce_audio_basics.h>
 
 // The step of a second-order section in transposed direct form II, written once for every sample
 // type: float, double, or a register whose lanes are separate sections (two channels, or a filter
@@ -24,11 +23,10 @@ struct BiquadCoefficients
         return { b0, b1 - a1 * b0, b2 - a2 * b0, a1, a2 };
     }
 
-    // From the framework's single-precision design, widened to T where T is double.
-    static BiquadCoefficients fromDesign (const juce::IIRCoefficients& design) noexcept
+    // From a double-precision design, rounded to T where T is float.
+    static BiquadCoefficients fromDesign (const BiquadDesign& design) noexcept
     {
-        const auto* c = design.coefficients;
-        return fromDesign ((T)c[0], (T)c[1], (T)c[2], (T)c[3], (T)c[4]);
+        return fromDesign ((T)design.b0, (T)design.b1, (T)design.b2, (T)design.a1, (T)design.a2);
     }
 
     // The section that passes its input and keeps a zero state zero.
@@ -51,14 +49,21 @@ inline T biquadStep (const BiquadCoefficients<T>& c, BiquadState<T>& s, T x) noe
     return y;
 }
 
-// The state snap: a state whose magnitude is not above 1e-8 becomes exactly 0 (a NaN too), so a
+// The state snap: a state whose magnitude is not above 1e-15 becomes exactly 0 (a NaN too), so a
 // section left in silence comes to rest instead of decaying through the denormal range. Callers
 // snap at points fixed by the signal, never at the ends of blocks, so the output does not depend
 // on how the signal is cut into blocks.
+//
+// The bound is that low because a low section's ringing passes zero with both states small: at
+// frequency w (radians per sample) both are near amplitude x w there, so a snap can cut off a
+// ringing of up to bound / w, and its lost tail sums to some bound x 2Q / w^2. At 1e-8 a 20 Hz Q 12
+// peak at 384 kHz was cut off while still ringing at -90 dBFS, and its impulse response missed
+// 3.8 dB at 20 Hz; at 1e-15 the loss stays below 1e-5 dB for every band, and a section in silence
+// takes about twice as long to come to rest.
 template <typename T>
 inline void snapDecayedState (BiquadState<T>& s) noexcept
 {
-    const T bound (1.0e-8);
+    const T bound (1.0e-15);
     const auto snapped = [&bound] (T v) { return SimdSupport::select ((v < -bound) || (v > bound), v, T (0)); };
     s.v1 = snapped (s.v1);
     s.v2 = snapped (s.v2);

@@ -2,18 +2,17 @@
 
 #include "dsp/core/BiquadKernel.h"
 
-// A second-order section with the framework's float design, its state and arithmetic in the given
-// precision, run a block at a time. In double the state no longer turns each rounding into noise at
-// low corner frequencies, where the poles sit next to z = 1 and amplify it (a 20 Hz shelf in float
-// adds noise around -75 dBFS and changes its output by 1e-4 when its input changes by one least
-// significant bit).
+// A second-order section with its state and arithmetic in the given precision, run a block at a
+// time. In double the state no longer turns each rounding into noise at low corner frequencies,
+// where the poles sit next to z = 1 and amplify it (a 20 Hz shelf in float adds noise around
+// -75 dBFS and changes its output by 1e-4 when its input changes by one least significant bit).
 template <typename T>
 class TransposedBiquad
 {
 public:
-    // The coefficients are the float ones of the design, widened: the response is exactly the
-    // designed one, only the rounding noise goes.
-    void setCoefficients (const juce::IIRCoefficients& design) noexcept
+    // In double the section runs the design's own coefficients; in float they are rounded, which
+    // only sections well above the bottom of the range can afford.
+    void setCoefficients (const BiquadDesign& design) noexcept
     {
         coefficients = BiquadCoefficients<T>::fromDesign (design);
     }

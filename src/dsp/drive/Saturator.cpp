@@ -1,7 +1,6 @@
 #include "dsp/drive/Saturator.h"
 
 #include "dsp/drive/ShaperKernel.h"
-#include "dsp/eq/EqBandDesign.h"
 
 #include <cmath>
 #include <cstring>
@@ -33,7 +32,7 @@ struct ResponseFigures
     int length = 0;
 };
 
-ResponseFigures measureResponse (const juce::IIRCoefficients& design)
+ResponseFigures measureResponse (const BiquadDesign& design)
 {
     constexpr int span = 4096;
     std::vector<double> magnitudes ((size_t)span);
@@ -84,13 +83,12 @@ void Saturator::prepare (int newMaximumBlockSize, int factor, double newSampleRa
     setRequestedFactor (factor);
 
     const auto emphasisGain = juce::Decibels::decibelsToGain (emphasisGainDb);
-    const auto emphasisHz = EqBandDesign::designFrequency (emphasisFrequency, sampleRate);
-    const auto pre = juce::IIRCoefficients::makeHighShelf (sampleRate, emphasisHz, emphasisQ, emphasisGain);
-    const auto de = juce::IIRCoefficients::makeHighShelf (sampleRate, emphasisHz, emphasisQ, 1.0f / emphasisGain);
+    const auto emphasisHz = BiquadDesign::limitBelowNyquist (emphasisFrequency, sampleRate);
+    const auto pre = BiquadDesign::highShelf (sampleRate, emphasisHz, emphasisQ, emphasisGain);
+    const auto de = BiquadDesign::highShelf (sampleRate, emphasisHz, emphasisQ, 1.0 / emphasisGain);
     preEmphasis.setCoefficients (pre);
     deEmphasis.setCoefficients (de);
-    lowShelf.setCoefficients (
-        juce::IIRCoefficients::makeLowShelf (sampleRate, lowShelfFrequency, lowShelfQ, lowShelfGain));
+    lowShelf.setCoefficients (BiquadDesign::lowShelf (sampleRate, lowShelfFrequency, lowShelfQ, lowShelfGain));
     measureLinearRange (pre, de);
 
     for (auto& oversampler : oversamplers)
@@ -101,8 +99,7 @@ void Saturator::prepare (int newMaximumBlockSize, int factor, double newSampleRa
     reset();
 }
 
-void Saturator::measureLinearRange (const juce::IIRCoefficients& preDesign,
-                                    const juce::IIRCoefficients& deDesign) noexcept
+void Saturator::measureLinearRange (const BiquadDesign& preDesign, const BiquadDesign& deDesign) noexcept
 {
     // At the minimum drive the emphasis pair and the shaper between them amount to a gain, the
     // shaper's slope at zero, as long as its argument stays small. The pre-emphasis lifts a peak

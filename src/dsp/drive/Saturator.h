@@ -118,7 +118,7 @@ private:
     // or numSamples if it does not get there.
     static int untilQuietFor (const float* channel0, const float* channel1, int numSamples, float limit, int needed,
                               int& run) noexcept;
-    void measureLinearRange (const juce::IIRCoefficients& pre, const juce::IIRCoefficients& de) noexcept;
+    void measureLinearRange (const BiquadDesign& pre, const BiquadDesign& de) noexcept;
     void noteInput (const float* samples, int numSamples) noexcept;
     void restoreEmphasisState() noexcept;
 

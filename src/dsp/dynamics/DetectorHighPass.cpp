@@ -1,19 +1,13 @@
 #include "dsp/dynamics/DetectorHighPass.h"
 
 #include <algorithm>
-#include <cmath>
 
 DetectorHighPass::Coefficients DetectorHighPass::design (double cutoffHz, double sampleRate) noexcept
 {
-    constexpr double pi = 3.14159265358979323846;
     constexpr double q = 0.70710678118654752440; // Butterworth: no peak at the corner
 
-    const auto corner = std::min (cutoffHz, sampleRate * 0.49);
-    const auto k = std::tan (pi * corner / sampleRate);
-    const auto kk = k * k;
-    const auto norm = 1.0 / (1.0 + k / q + kk);
-
-    return Coefficients::fromDesign (norm, -2.0 * norm, norm, 2.0 * (kk - 1.0) * norm, (1.0 - k / q + kk) * norm);
+    return Coefficients::fromDesign (
+        BiquadDesign::highPass (sampleRate, BiquadDesign::limitBelowNyquist (cutoffHz, sampleRate), q));
 }
 
 void DetectorHighPass::prepare (double newSampleRate) noexcept

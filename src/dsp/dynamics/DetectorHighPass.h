@@ -10,8 +10,8 @@
 // goes through it. At its lowest setting it is off and the detector hears its input untouched.
 //
 // The state is double precision: with the corner this close to 0 Hz the poles sit next to z = 1,
-// where single-precision rounding turns into noise. States that decay below 1e-8 are set to exactly
-// 0 every snapInterval filtered samples, counted from the last reset, so a filter left in silence
+// where single-precision rounding turns into noise. States that decay below 1e-15 are set to
+// exactly 0 every snapInterval filtered samples, counted from the last reset, so a filter left in silence
 // comes to rest at the same samples however the signal is cut into blocks.
 class DetectorHighPass
 {

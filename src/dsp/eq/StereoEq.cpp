@@ -1,6 +1,6 @@
 #include "dsp/eq/StereoEq.h"
 
-void StereoEq::setCoefficients (int channel, int band, const juce::IIRCoefficients& design) noexcept
+void StereoEq::setCoefficients (int channel, int band, const BiquadDesign& design) noexcept
 {
     auto& b = bands[(size_t)band];
     b.designs[channel] = design;
@@ -9,7 +9,7 @@ void StereoEq::setCoefficients (int channel, int band, const juce::IIRCoefficien
     b.coefficients = inLanes<Pair> (lanes);
 }
 
-juce::IIRCoefficients StereoEq::getCoefficients (int channel, int band) const noexcept
+BiquadDesign StereoEq::getCoefficients (int channel, int band) const noexcept
 {
     return bands[(size_t)band].designs[channel];
 }
@@ -35,8 +35,7 @@ bool StereoEq::runsLane (const Band& band, size_t lane, bool wanted) const noexc
 {
     // An identity design (a peak or shelf at 0 dB) on a state at rest stays at rest and passes its
     // input exactly: it could not change a sample.
-    const auto* c = band.designs[lane].coefficients;
-    const bool identity = c[0] == 1.0f && c[1] == c[3] && c[2] == c[4];
+    const bool identity = band.designs[lane].isIdentity();
     const auto state = laneOf (band.state, lane);
     return wanted && !(identity && state.v1 == 0.0 && state.v2 == 0.0);
 }

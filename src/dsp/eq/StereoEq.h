@@ -2,22 +2,21 @@
 
 #include "dsp/core/BiquadKernel.h"
 
-#include <juce_audio_basics/juce_audio_basics.h>
-
 #include <array>
 
 // The four-band equalisers of both processing channels, run together: each band's two channels are
 // the two lanes of one double-precision register, so the pair costs what one channel costs. Every
-// band is a second-order section with the framework's float design, run by the biquad kernel with
-// double-precision state (low bands in float add rounding noise their poles amplify).
+// band is a second-order section run by the biquad kernel in double precision, its coefficients
+// and its state: a low band at a high rate needs both (float coefficients move its poles, float
+// states add rounding noise the poles amplify).
 class StereoEq
 {
 public:
     static constexpr int numBands = 4;
 
     // Any design, including while the band runs; its state is kept.
-    void setCoefficients (int channel, int band, const juce::IIRCoefficients& design) noexcept;
-    juce::IIRCoefficients getCoefficients (int channel, int band) const noexcept;
+    void setCoefficients (int channel, int band, const BiquadDesign& design) noexcept;
+    BiquadDesign getCoefficients (int channel, int band) const noexcept;
     void reset() noexcept;
 
     // The bands each channel runs: a band not running passes its channel through and keeps its
@@ -27,7 +26,7 @@ public:
     // In place. channel1 may be null (a mono bus), when channel 1 runs nothing.
     void process (float* channel0, float* channel1, int numSamples, const Running& running) noexcept;
 
-    // States that have decayed below 1e-8 become exactly 0 (the biquad kernel's snap), so a band
+    // States that have decayed below 1e-15 become exactly 0 (the biquad kernel's snap), so a band
     // left in silence comes to rest (and an identity band at rest is skipped). The caller does this
     // at fixed points of the signal, not at the ends of blocks, so that the output does not depend
     // on how the signal is cut into blocks. Every band's states are snapped if any band ran since
@@ -40,7 +39,7 @@ private:
 
     struct Band
     {
-        juce::IIRCoefficients designs[2];
+        BiquadDesign designs[2];
         BiquadCoefficients<Pair> coefficients = BiquadCoefficients<Pair>::identity();
         BiquadState<Pair> state;
     };

@@ -139,10 +139,7 @@ public:
     const Compressor& getCompressor (int channel) const noexcept { return compressors[(size_t)channel]; }
     const Saturator& getSaturator (int channel) const noexcept { return saturators[(size_t)channel]; }
     // The design a band's audio runs with, and the smoothed value of a gliding setting; for tests.
-    juce::IIRCoefficients getBandDesign (int channel, int band) const noexcept
-    {
-        return eq.getCoefficients (channel, band);
-    }
+    BiquadDesign getBandDesign (int channel, int band) const noexcept { return eq.getCoefficients (channel, band); }
     float getGlidingInputGainDb (int channel) const noexcept { return grid.getInputGainDb (channel); }
 
     static std::pair<float, float> soloGainTargets (bool channel0Soloed, bool channel1Soloed) noexcept

@@ -1,5 +1,6 @@
 #include "editor/eq/FilterVis.h"
 
+#include "dsp/core/BiquadDesign.h"
 #include "editor/eq/SpectrumPath.h"
 #include "editor/look/Fonts.h"
 #include "editor/look/Palette.h"
@@ -7,7 +8,6 @@
 #include "plugin/MoxduovexAudioProcessor.h"
 
 #include <cmath>
-#include <complex>
 #include <type_traits>
 
 namespace
@@ -30,13 +30,13 @@ double magnitudeToDb (double magnitude)
     return juce::jmax (FilterVis::floorDb, 20.0 * std::log10 (magnitude));
 }
 
+// The response the signal path's own design gives (BiquadDesign::magnitudeAt), which stays exact
+// for a low band at a high rate.
 double bandMagnitude (const FilterVis::Filter& filter, float frequency)
 {
-    const auto omega = juce::MathConstants<double>::twoPi * (double)frequency / filter.sampleRate;
-    const auto z = std::polar (1.0, omega);
-    const auto numerator = filter.b0 * z * z + filter.b1 * z + filter.b2;
-    const auto denominator = filter.a0 * z * z + filter.a1 * z + filter.a2;
-    return std::abs (numerator / denominator);
+    const BiquadDesign design{ filter.b0 / filter.a0, filter.b1 / filter.a0, filter.b2 / filter.a0,
+                               filter.a1 / filter.a0, filter.a2 / filter.a0 };
+    return design.magnitudeAt ((double)frequency, filter.sampleRate);
 }
 } // namespace
 

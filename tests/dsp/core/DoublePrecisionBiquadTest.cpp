@@ -1,5 +1,7 @@
 #include "dsp/core/DoublePrecisionBiquad.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,7 @@
 namespace
 {
 // The drive stage's fixed low shelf: 20 Hz, -8 dB, its poles right next to z = 1 at 48 kHz.
-juce::IIRCoefficients lowShelf() { return juce::IIRCoefficients::makeLowShelf (48000.0, 20.0, 0.65, 0.398107f); }
+BiquadDesign lowShelf() { return BiquadDesign::lowShelf (48000.0, 20.0, 0.65, 0.398107); }
 
 float programme (juce::Random& random, int i)
 {
@@ -18,11 +20,12 @@ float programme (juce::Random& random, int i)
 
 TEST (DoublePrecisionBiquad, AddsNoRoundingNoiseWhereTheFloatFilterAddsSome)
 {
-    // Against the same design run in long double, the float filter is off by about 2e-4 (-74 dBFS)
-    // on a half-scale programme; the double-precision state stays far below -120 dBFS.
+    // Against the same design run in long double, the framework's float filter is off by about
+    // 2e-4 (-74 dBFS) on a half-scale programme; the double-precision section stays far below
+    // -120 dBFS.
     const auto c = lowShelf();
     juce::SingleThreadedIIRFilter single;
-    single.setCoefficients (c);
+    single.setCoefficients (juce::IIRCoefficients (c.b0, c.b1, c.b2, 1.0, c.a1, c.a2));
     DoublePrecisionBiquad precise;
     precise.setCoefficients (c);
 
@@ -42,10 +45,10 @@ TEST (DoublePrecisionBiquad, AddsNoRoundingNoiseWhereTheFloatFilterAddsSome)
         for (int i = 0; i < blockSize; ++i)
         {
             const long double in = samples[i];
-            const long double out = c.coefficients[0] * in + s1;
+            const long double out = c.b0 * in + s1;
             reference[i] = (float)out;
-            s1 = c.coefficients[1] * in - c.coefficients[3] * out + s2;
-            s2 = c.coefficients[2] * in - c.coefficients[4] * out;
+            s1 = c.b1 * in - c.a1 * out + s2;
+            s2 = c.b2 * in - c.a2 * out;
         }
         precise.processSamples (samples, blockSize);
 

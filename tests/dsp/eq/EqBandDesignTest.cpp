@@ -1,29 +1,44 @@
 #include "dsp/eq/EqBandDesign.h"
 
+#include "dsp/core/DoublePrecisionBiquad.h"
+#include "support/TextbookBiquad.h"
+
+#include <juce_core/juce_core.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <complex>
 #include <utility>
 
 namespace
 {
 constexpr double sampleRate = 48000.0;
 
-// Evaluates |H(e^jw)| straight from the five coefficients, independently of the framework.
-double magnitudeDb (const juce::IIRCoefficients& c, double frequency)
+// The design's response, evaluated in long double from its five coefficients.
+double magnitudeDb (const BiquadDesign& d, double frequency, double rate = sampleRate)
 {
-    const auto* k = c.coefficients;
-    const auto zInverse = std::polar (1.0, -2.0 * juce::MathConstants<double>::pi * frequency / sampleRate);
-    const auto numerator = double (k[0]) + double (k[1]) * zInverse + double (k[2]) * zInverse * zInverse;
-    const auto denominator = 1.0 + double (k[3]) * zInverse + double (k[4]) * zInverse * zInverse;
-    return 20.0 * std::log10 (std::abs (numerator / denominator));
+    return TextbookBiquad::magnitudeDb (d.b0, d.b1, d.b2, d.a1, d.a2, rate, frequency);
 }
 
-void expectSameCoefficients (const juce::IIRCoefficients& actual, const juce::IIRCoefficients& expected)
+TextbookBiquad::Kind kindOf (EqBands::Type type)
 {
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ (actual.coefficients[i], expected.coefficients[i]) << "coefficient " << i;
+    // The setting's numbers name the cookbook's sections in the same order.
+    return static_cast<TextbookBiquad::Kind> (EqBands::indexOf (type));
+}
+
+// The design against the textbook section of the given Q, over the whole audible range.
+void expectTextbook (const BiquadDesign& design, EqBands::Type type, double frequency, double textbookQ, double gainDb,
+                     double rate = sampleRate)
+{
+    const auto textbook = TextbookBiquad::design (kindOf (type), rate, frequency, textbookQ, gainDb);
+    for (double f = 10.0; f < 0.5 * rate; f *= 1.25)
+    {
+        const auto expected = TextbookBiquad::magnitudeDb (textbook, rate, f);
+        if (expected > -60.0)
+        {
+            EXPECT_NEAR (magnitudeDb (design, f, rate), expected, 1.0e-6) << f << " Hz";
+        }
+    }
 }
 } // namespace
 
@@ -54,22 +69,38 @@ TEST (EqBandDesign, ShelvesReachTheirGainOnTheirSideAndHalfOfItAtTheFrequency)
     EXPECT_NEAR (magnitudeDb (high, 20.0), 0.0, 0.05);
 }
 
-TEST (EqBandDesign, ShelvesMapTheQRangeOntoPointTwoToTwoPointFive)
+// Every type is the cookbook's section at the band's own frequency, gain and Q, except that the
+// shelves read the 0.2-12 Q range as 0.2-2.5.
+TEST (EqBandDesign, EveryTypeIsTheTextbookSectionAndShelvesMapTheQRangeOntoPointTwoToTwoPointFive)
 {
     EXPECT_FLOAT_EQ (EqBandDesign::shelfQ (12.0f), 2.5f);
     EXPECT_NEAR (EqBandDesign::shelfQ (3.28f), 0.8003f, 0.0001f);
     EXPECT_FLOAT_EQ (EqBandDesign::shelfQ (0.2f), 0.2f);
 
-    const auto gain = juce::Decibels::decibelsToGain (6.0f);
-    expectSameCoefficients (EqBandDesign::makeCoefficients (EqBands::Type::lowShelf, 100.0f, 12.0f, 6.0f, sampleRate),
-                            juce::IIRCoefficients::makeLowShelf (sampleRate, 100.0, 2.5, gain));
-    expectSameCoefficients (
-        EqBandDesign::makeCoefficients (EqBands::Type::highShelf, 12000.0f, 3.28f, 6.0f, sampleRate),
-        juce::IIRCoefficients::makeHighShelf (sampleRate, 12000.0, EqBandDesign::shelfQ (3.28f), gain));
+    struct Case
+    {
+        EqBands::Type type;
+        float frequency, q, gainDb;
+        double textbookQ;
+    };
+    const Case cases[] = {
+        { EqBands::Type::lowShelf, 100.0f, 12.0f, 6.0f, 2.5 },
+        { EqBands::Type::lowShelf, 100.0f, 3.28f, -9.0f, (3.28 - 0.2) * 2.3 / 11.8 + 0.2 },
+        { EqBands::Type::highShelf, 12000.0f, 3.28f, 6.0f, (3.28 - 0.2) * 2.3 / 11.8 + 0.2 },
+        { EqBands::Type::highShelf, 5000.0f, 0.2f, -12.0f, 0.2 },
+        { EqBands::Type::peak, 500.0f, 12.0f, 6.0f, 12.0 },
+        { EqBands::Type::peak, 632.456f, 0.8f, -7.5f, 0.8 },
+        { EqBands::Type::highPass, 30.0f, 0.707f, 12.0f, 0.707 },
+        { EqBands::Type::lowPass, 15000.0f, 4.0f, -12.0f, 4.0 },
+    };
 
-    // The peak and the pass filters take Q as it is.
-    expectSameCoefficients (EqBandDesign::makeCoefficients (EqBands::Type::peak, 500.0f, 12.0f, 6.0f, sampleRate),
-                            juce::IIRCoefficients::makePeakFilter (sampleRate, 500.0, 12.0, gain));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "type " << EqBands::indexOf (c.type) << ", " << c.frequency << " Hz, Q "
+                                         << c.q << ", " << c.gainDb << " dB");
+        expectTextbook (EqBandDesign::makeCoefficients (c.type, c.frequency, c.q, c.gainDb, sampleRate), c.type,
+                        (double)c.frequency, c.textbookQ, (double)c.gainDb);
+    }
 }
 
 TEST (EqBandDesign, ZeroGainPeakAndShelvesAreIdentity)
@@ -83,9 +114,9 @@ TEST (EqBandDesign, ZeroGainPeakAndShelvesAreIdentity)
                 SCOPED_TRACE (testing::Message()
                               << "type " << EqBands::indexOf (type) << ", " << frequency << " Hz, Q " << q);
                 const auto c = EqBandDesign::makeCoefficients (type, frequency, q, 0.0f, sampleRate);
-                EXPECT_FLOAT_EQ (c.coefficients[0], 1.0f);
-                EXPECT_FLOAT_EQ (c.coefficients[1], c.coefficients[3]);
-                EXPECT_FLOAT_EQ (c.coefficients[2], c.coefficients[4]);
+                EXPECT_EQ (c.b0, 1.0);
+                EXPECT_EQ (c.b1, c.a1);
+                EXPECT_EQ (c.b2, c.a2);
             }
         }
     }
@@ -106,10 +137,10 @@ TEST (EqBandDesign, PassFiltersAreThreeDecibelsDownAtTheirFrequencyAndIgnoreGain
         EXPECT_LT (magnitudeDb (highPass, frequency / 10.0), -39.0);
         EXPECT_NEAR (magnitudeDb (lowPass, frequency / 10.0), 0.0, 0.01);
 
-        expectSameCoefficients (
-            EqBandDesign::makeCoefficients (EqBands::Type::highPass, frequency, 0.707f, 12.0f, sampleRate), highPass);
-        expectSameCoefficients (
-            EqBandDesign::makeCoefficients (EqBands::Type::lowPass, frequency, 0.707f, -12.0f, sampleRate), lowPass);
+        EXPECT_EQ (EqBandDesign::makeCoefficients (EqBands::Type::highPass, frequency, 0.707f, 12.0f, sampleRate),
+                   highPass);
+        EXPECT_EQ (EqBandDesign::makeCoefficients (EqBands::Type::lowPass, frequency, 0.707f, -12.0f, sampleRate),
+                   lowPass);
     }
 }
 
@@ -137,28 +168,19 @@ TEST (EqBandDesign, OnlyTheAudioDesignFloorsQ)
                        EqBands::Type::lowPass })
     {
         SCOPED_TRACE (testing::Message() << "type " << EqBands::indexOf (type));
-        expectSameCoefficients (EqBandDesign::makeAudioCoefficients (type, 1000.0f, 0.05f, 6.0f, sampleRate),
-                                EqBandDesign::makeCoefficients (type, 1000.0f, 0.2f, 6.0f, sampleRate));
-        expectSameCoefficients (EqBandDesign::makeAudioCoefficients (type, 1000.0f, 4.0f, 6.0f, sampleRate),
-                                EqBandDesign::makeCoefficients (type, 1000.0f, 4.0f, 6.0f, sampleRate));
+        EXPECT_EQ (EqBandDesign::makeAudioCoefficients (type, 1000.0f, 0.05f, 6.0f, sampleRate),
+                   EqBandDesign::makeCoefficients (type, 1000.0f, 0.2f, 6.0f, sampleRate));
+        EXPECT_EQ (EqBandDesign::makeAudioCoefficients (type, 1000.0f, 4.0f, 6.0f, sampleRate),
+                   EqBandDesign::makeCoefficients (type, 1000.0f, 4.0f, 6.0f, sampleRate));
     }
 
-    const auto display = EqBandDesign::makeCoefficients (EqBands::Type::peak, 1000.0f, 0.1f, 6.0f, sampleRate);
-    const auto floored = EqBandDesign::makeCoefficients (EqBands::Type::peak, 1000.0f, 0.2f, 6.0f, sampleRate);
-    EXPECT_NE (display.coefficients[0], floored.coefficients[0]);
+    // The display draws Q 0.1 as it is: the textbook peak of Q 0.1.
+    expectTextbook (EqBandDesign::makeCoefficients (EqBands::Type::peak, 1000.0f, 0.1f, 6.0f, sampleRate),
+                    EqBands::Type::peak, 1000.0, 0.1, 6.0);
 
     const auto zeroQ = EqBandDesign::makeAudioCoefficients (EqBands::Type::highPass, 1000.0f, 0.0f, 0.0f, sampleRate);
-    for (float coefficient : zeroQ.coefficients)
+    for (const auto coefficient : zeroQ.toArray())
         EXPECT_TRUE (std::isfinite (coefficient));
-}
-
-TEST (EqBandDesign, DisplayCoefficientsAreTheWidenedAudioOnes)
-{
-    const auto c = EqBandDesign::makeCoefficients (EqBands::Type::peak, 632.456f, 0.8f, 7.5f, sampleRate);
-    const auto widened = EqBandDesign::toDisplayCoefficients (c);
-
-    for (size_t i = 0; i < widened.size(); ++i)
-        EXPECT_EQ (widened[i], double (c.coefficients[i]));
 }
 
 TEST (EqBandDesign, BandsAboveHalfTheRateStayStableAndNothingChangesFrom44kHzUp)
@@ -166,12 +188,10 @@ TEST (EqBandDesign, BandsAboveHalfTheRateStayStableAndNothingChangesFrom44kHzUp)
     // A 20 kHz band at 32 kHz or 22.05 kHz lies above half the rate, where the designs put a pole
     // outside the unit circle: noise came out a million times louder. The design frequency stops
     // just below half the rate instead.
-    const auto stable = [] (const juce::IIRCoefficients& c)
+    const auto stable = [] (const BiquadDesign& c)
     {
         // Both poles of 1 + a1 z^-1 + a2 z^-2 inside the unit circle (the stability triangle).
-        const auto a1 = (double)c.coefficients[3];
-        const auto a2 = (double)c.coefficients[4];
-        return std::abs (a2) < 1.0 && std::abs (a1) < 1.0 + a2;
+        return std::abs (c.a2) < 1.0 && std::abs (c.a1) < 1.0 + c.a2;
     };
 
     for (const double rate : { 22050.0, 32000.0, 44100.0, 48000.0, 96000.0 })
@@ -197,14 +217,15 @@ TEST (EqBandDesign, BandsAboveHalfTheRateStayStableAndNothingChangesFrom44kHzUp)
 
     // Noise through a 20 kHz Low Pass at 32 kHz keeps its level.
     const auto c = EqBandDesign::makeAudioCoefficients (EqBands::Type::lowPass, 20000.0f, 0.8f, 0.0f, 32000.0);
-    juce::SingleThreadedIIRFilter filter;
+    DoublePrecisionBiquad filter;
     filter.setCoefficients (c);
     juce::Random random (7);
     double inputEnergy = 0.0, outputEnergy = 0.0;
     for (int i = 0; i < 32000; ++i)
     {
-        const auto x = random.nextFloat() - 0.5f;
-        const auto y = filter.processSingleSampleRaw (x);
+        auto x = random.nextFloat() - 0.5f;
+        auto y = x;
+        filter.processSamples (&y, 1);
         inputEnergy += (double)x * x;
         outputEnergy += (double)y * y;
     }

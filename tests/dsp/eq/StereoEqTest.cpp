@@ -2,6 +2,8 @@
 #include "dsp/core/DoublePrecisionBiquad.h"
 #include "dsp/eq/EqBandDesign.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -23,7 +25,7 @@ juce::AudioBuffer<float> programme (int numSamples)
 }
 
 // Different designs on the two channels: a mix bus's low cut, shelves and a peak.
-juce::IIRCoefficients designOf (int channel, int band)
+BiquadDesign designOf (int channel, int band)
 {
     const EqBands::Type types[2][4] = {
         { EqBands::Type::highPass, EqBands::Type::lowShelf, EqBands::Type::peak, EqBands::Type::highShelf },
@@ -114,7 +116,7 @@ TEST (StereoEq, SilenceBringsEveryBandToRestAndMonoLeavesChannelOneAlone)
         e->process (burst.getWritePointer (0), burst.getWritePointer (1), 512, stereo);
     }
 
-    // The states decay and are set to 0 once below 1e-8 wherever the owner snaps them (here at the
+    // The states decay and are set to 0 once below 1e-15 wherever the owner snaps them (here at the
     // end of every block), so the output is exactly silent long before it would underflow to 0 on
     // its own (left to decay, it is still some 1e-18 after this half second).
     juce::AudioBuffer<float> silence (1, 512);

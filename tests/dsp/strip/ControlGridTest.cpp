@@ -66,8 +66,8 @@ TEST (ControlGrid, ASettingIsTakenUpAtATickAndGlidesOneStepPerTick)
     }
 
     EXPECT_EQ (values.inputGain[0], juce::Decibels::decibelsToGain (-12.0f));
-    EXPECT_NE (eq.getCoefficients (1, 2).coefficients[0], band.coefficients[0]);
-    EXPECT_EQ (eq.getCoefficients (0, 1).coefficients[0], untouchedBand.coefficients[0]);
+    EXPECT_NE (eq.getCoefficients (1, 2).b0, band.b0);
+    EXPECT_EQ (eq.getCoefficients (0, 1).b0, untouchedBand.b0);
 
     // One more tick finds everything at rest.
     grid.tick (mailbox, eq, true, values);

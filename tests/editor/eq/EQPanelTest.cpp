@@ -4,6 +4,7 @@
 #include "editor/look/Palette.h"
 #include "plugin/BroadcastMessages.h"
 #include "state/StateProperties.h"
+#include "support/TextbookBiquad.h"
 
 #include <gtest/gtest.h>
 
@@ -323,6 +324,27 @@ TEST_F (EQPanelTest, AnEditorOpenedBeforeTheHostPreparesRedrawsAtThePreparedRate
     EXPECT_EQ ((std::vector<double>{ filter.b0, filter.b1, filter.b2, filter.a1, filter.a2 }), record.coefficients);
     // A high shelf at 12 kHz reaches its full +6 dB well above it at 96 kHz.
     EXPECT_NEAR (vis.getBandResponseDb (3, 19000.0f), 6.0, 0.3);
+}
+
+TEST_F (EQPanelTest, TheCurveIsWhatIsHeardAtEveryRate)
+{
+    // A 20 Hz Q 12 +12 dB peak, drawn from single-precision coefficients, peaked at 14 dB at
+    // 19.75 Hz at 192 kHz, and at 9.9 dB at 25.75 Hz at 384 kHz. The display draws the audio's
+    // double-precision design: the textbook peak at every rate.
+    setFromHost (bandID ("Mid", 2, typeField), (float)EqBands::indexOf (EqBands::Type::peak));
+    setFromHost (bandID ("Mid", 2, freqField), 0.0f);
+    setFromHost (bandID ("Mid", 2, qField), 12.0f);
+    setFromHost (bandID ("Mid", 2, gainField), 12.0f);
+
+    for (const double rate : { 44100.0, 192000.0, 384000.0 })
+    {
+        processor->prepareToPlay (rate, 512);
+        settle();
+        const auto textbook = TextbookBiquad::design (TextbookBiquad::Kind::peak, rate, 20.0L, 12.0L, 12.0L);
+        for (const float f : { 10.0f, 19.0f, 19.75f, 20.0f, 20.5f, 25.75f, 100.0f, 1000.0f })
+            EXPECT_NEAR (midDisplay().getBandResponseDb (1, f), TextbookBiquad::magnitudeDb (textbook, rate, f), 1.0e-4)
+                << f << " Hz at " << rate;
+    }
 }
 
 TEST_F (EQPanelTest, GhostAndSpectrumFollowTheirSwitches)
