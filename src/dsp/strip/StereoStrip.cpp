@@ -328,20 +328,16 @@ void StereoStrip::compress (float* c0, float* c1, int n, const TickValues& value
 
 void StereoStrip::drive (float* c0, float* c1, int n) noexcept
 {
-    if (c1 != nullptr && saturators[0].getCurrentFactor() == 1 && saturators[1].getCurrentFactor() == 1)
+    if (c1 == nullptr)
     {
-        Saturator::processPairAtBaseRate (saturators[0], c0, saturators[1], c1, n);
+        saturators[0].processMono (c0, n);
         return;
     }
 
-    // Oversampled: each saturator's oversampler runs over every channel of this view, the other
-    // processing channel and the channel bypass's dry copies riding along unshaped, so they stay
-    // aligned with the shaped one, phase included.
-    float* pointers[4] = { c0, c1 != nullptr ? c1 : c0, output.getInput (0), output.getInput (1) };
-    juce::AudioBuffer<float> view (pointers, c1 != nullptr ? 4 : 1, n);
-    saturators[0].process (view, 0);
-    if (c1 != nullptr)
-        saturators[1].process (view, 1);
+    // Oversampled, the channel bypass's dry copies ride through both saturators' oversamplers
+    // unshaped, so they stay aligned with the shaped channels, phase included.
+    float* const riding[2] = { output.getInput (0), output.getInput (1) };
+    Saturator::processPair (saturators[0], c0, saturators[1], c1, riding, 2, n);
 }
 
 void StereoStrip::mixOutputs (float* c0, float* c1, int n, int numStretches, bool midSide, Levels& levels) noexcept
