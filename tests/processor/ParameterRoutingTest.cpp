@@ -107,7 +107,7 @@ struct Observation
         settings = named (processor.strip.getSettings());
         for (int c = 0; c < 2; ++c)
             settings["ch" + std::to_string (c) + ".detectorHighPass"] =
-                processor.getCompressor (c).getDetectorHighPassHz();
+                processor.strip.getSettings().detectorHighPassHz[(size_t)c];
         gainReductions = { processor.getCompressor (0).getGainReduction(),
                            processor.getCompressor (1).getGainReduction() };
         latency = processor.getLatencySamples();

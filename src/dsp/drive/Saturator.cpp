@@ -139,10 +139,10 @@ void Saturator::measureLinearRange (const juce::IIRCoefficients& preDesign,
 
 void Saturator::setDrive (float newDrive) noexcept { drive = newDrive > minimumDrive ? newDrive : minimumDrive; }
 
-void Saturator::setRequestedFactor (int factor) noexcept
+int Saturator::supportedFactor (int factor) noexcept
 {
     jassert (factor == 1 || slotForFactor (factor) >= 0);
-    requestedFactor.store (juce::jlimit (1, maximumFactor, juce::nextPowerOfTwo (factor)), std::memory_order_relaxed);
+    return juce::jlimit (1, maximumFactor, juce::nextPowerOfTwo (factor));
 }
 
 int Saturator::slotForFactor (int factor) noexcept

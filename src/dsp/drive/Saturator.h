@@ -6,7 +6,6 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
-#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -41,10 +40,12 @@ public:
     void setDrive (float newDrive) noexcept;
     float getDrive() const noexcept { return drive; }
 
-    // Any thread: the factor processing switches to at its next call (1, 2, 4, 8 or 16; others are
-    // rounded up to the next supported one).
-    void setRequestedFactor (int factor) noexcept;
-    int getRequestedFactor() const noexcept { return requestedFactor.load (std::memory_order_relaxed); }
+    // The supported factor for a requested one: 1, 2, 4, 8 or 16, others rounded up to the next.
+    static int supportedFactor (int factor) noexcept;
+
+    // Not concurrent with processing: the factor processing switches to at its next call.
+    void setRequestedFactor (int factor) noexcept { requestedFactor = supportedFactor (factor); }
+    int getRequestedFactor() const noexcept { return requestedFactor; }
     int getCurrentFactor() const noexcept { return currentFactor; }
 
     // Audio thread: takes up the requested factor, as processing does first thing; callers that must
@@ -136,7 +137,7 @@ private:
     double sampleRate = 0.0;
     int maximumBlockSize = 0;
     int currentFactor = 1;
-    std::atomic<int> requestedFactor{ 1 };
+    int requestedFactor = 1;
 
     std::array<std::unique_ptr<PolyphaseOversampler>, numOversamplers> oversamplers;
     // This saturator's lane of the oversampled signal, gathered so the shaper runs on it in a row.
