@@ -21,7 +21,7 @@ std::array<float, 5> asArray (const juce::IIRCoefficients& c)
 
 std::array<float, 5> audioCoefficients (Processor& processor, int band)
 {
-    return asArray (processor.strip.getBandDesign (band / 4, band % 4));
+    return asArray (StereoStripInternals::bandDesign (processor.strip, band / 4, band % 4));
 }
 
 float largestDifference (const std::array<float, 5>& a, const std::array<float, 5>& b)

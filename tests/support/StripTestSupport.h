@@ -1,11 +1,30 @@
 #pragma once
 
 #include "dsp/drive/Saturator.h"
+#include "dsp/strip/StereoStrip.h"
 #include "support/SignalMeasures.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
+
+// What tests look at inside a strip: the design a band's audio runs with, the smoothed value of a
+// gliding setting, a saturator's state.
+struct StereoStripInternals
+{
+    static juce::IIRCoefficients bandDesign (const StereoStrip& strip, int channel, int band)
+    {
+        return strip.eq.getCoefficients (channel, band);
+    }
+    static float glidingInputGainDb (const StereoStrip& strip, int channel)
+    {
+        return strip.grid.getInputGainDb (channel);
+    }
+    static const Saturator& saturator (const StereoStrip& strip, int channel)
+    {
+        return strip.saturators[(size_t)channel];
+    }
+};
 
 // Helpers for tests of the signal chain, on the strip alone or through the processor: test
 // signals, views, comparisons and the drive stage on its own as a reference.

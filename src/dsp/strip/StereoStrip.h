@@ -147,15 +147,8 @@ public:
     bool areAnalyserTapsFilled() const noexcept { return tapsFilled; }
     const float* getAnalyserTap (int channel) const noexcept { return taps.getReadPointer (channel); }
 
-    // For the meters of the compressor panel, and for tests.
+    // For the meters of the compressor panel.
     const Compressor& getCompressor (int channel) const noexcept { return compressors[(size_t)channel]; }
-    const Saturator& getSaturator (int channel) const noexcept { return saturators[(size_t)channel]; }
-    // The design a band's audio runs with, and the smoothed value of a gliding setting; for tests.
-    juce::IIRCoefficients getBandDesign (int channel, int band) const noexcept
-    {
-        return eq.getCoefficients (channel, band);
-    }
-    float getGlidingInputGainDb (int channel) const noexcept { return grid.getInputGainDb (channel); }
 
     static std::pair<float, float> soloGainTargets (bool channel0Soloed, bool channel1Soloed) noexcept
     {
@@ -163,6 +156,9 @@ public:
     }
 
 private:
+    // Tests look at the stages' state through it.
+    friend struct StereoStripInternals;
+
     // A stretch of a portion: up to the next control tick while something glides, else the whole
     // portion, with the values of its tick.
     struct Stretch
