@@ -18,7 +18,7 @@ std::array<double, 5> asArray (const BiquadDesign& c) { return c.toArray(); }
 
 std::array<double, 5> audioCoefficients (Processor& processor, int band)
 {
-    return asArray (processor.strip.getBandDesign (band / 4, band % 4));
+    return asArray (StereoStripInternals::bandDesign (processor.strip, band / 4, band % 4));
 }
 
 double largestDifference (const std::array<double, 5>& a, const std::array<double, 5>& b)
@@ -105,7 +105,7 @@ struct Observation
         settings = named (processor.strip.getSettings());
         for (int c = 0; c < 2; ++c)
             settings["ch" + std::to_string (c) + ".detectorHighPass"] =
-                processor.getCompressor (c).getDetectorHighPassHz();
+                processor.strip.getSettings().detectorHighPassHz[(size_t)c];
         gainReductions = { processor.getCompressor (0).getGainReduction(),
                            processor.getCompressor (1).getGainReduction() };
         latency = processor.getLatencySamples();

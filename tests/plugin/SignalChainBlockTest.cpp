@@ -23,7 +23,7 @@ TEST (SignalChain, ControlTicksFallOnOneGridWhateverTheBlocks)
 
     auto buffer = programme (2, 1000);
     chain.process (buffer, 100, 0, 100);
-    const auto start = strip.getGlidingInputGainDb (0);
+    const auto start = StereoStripInternals::glidingInputGainDb (strip, 0);
     ASSERT_EQ (start, 6.0f);
     chain.set ("paramMidInGain", -12.0f);
 
@@ -31,7 +31,8 @@ TEST (SignalChain, ControlTicksFallOnOneGridWhateverTheBlocks)
     {
         chain.process (buffer, 1, i, i + 1);
         ticks += i % 56 == 0 ? 1 : 0;
-        ASSERT_NEAR (strip.getGlidingInputGainDb (0), start + (-12.0f - start) * (float)ticks / (float)steps, 1.0e-4f)
+        ASSERT_NEAR (StereoStripInternals::glidingInputGainDb (strip, 0),
+                     start + (-12.0f - start) * (float)ticks / (float)steps, 1.0e-4f)
             << i;
     }
 }
@@ -111,8 +112,8 @@ TEST (SignalChain, OfflineQualityFollowsTheHostsOfflineFlagWithoutANewPreparatio
         chain.processor.setNonRealtime (offline);
         chain.process (buffer);
         EXPECT_EQ (chain.processor.getLatencySamples(), offline ? latencyAt16x : latencyAt2x);
-        EXPECT_EQ (chain.processor.strip.getSaturator (0).getCurrentFactor(), offline ? 16 : 2);
-        EXPECT_EQ (chain.processor.strip.getSaturator (1).getCurrentFactor(), offline ? 16 : 2);
+        EXPECT_EQ (StereoStripInternals::saturator (chain.processor.strip, 0).getCurrentFactor(), offline ? 16 : 2);
+        EXPECT_EQ (StereoStripInternals::saturator (chain.processor.strip, 1).getCurrentFactor(), offline ? 16 : 2);
     }
 }
 

@@ -8,7 +8,7 @@
 // Counters nest: each reports what happened on its thread since it was created.
 //
 //     ScopedAllocationCounter allocations;
-//     saturator.process (buffer, 0);
+//     saturator.processMono (samples, numSamples);
 //     EXPECT_EQ (allocations.getNumAllocations(), 0u);
 class ScopedAllocationCounter
 {

@@ -1,11 +1,30 @@
 #pragma once
 
 #include "dsp/drive/Saturator.h"
+#include "dsp/strip/StereoStrip.h"
 #include "support/SignalMeasures.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
+
+// What tests look at inside a strip: the design a band's audio runs with, the smoothed value of a
+// gliding setting, a saturator's state.
+struct StereoStripInternals
+{
+    static BiquadDesign bandDesign (const StereoStrip& strip, int channel, int band)
+    {
+        return strip.eq.getCoefficients (channel, band);
+    }
+    static float glidingInputGainDb (const StereoStrip& strip, int channel)
+    {
+        return strip.grid.getInputGainDb (channel);
+    }
+    static const Saturator& saturator (const StereoStrip& strip, int channel)
+    {
+        return strip.saturators[(size_t)channel];
+    }
+};
 
 // Helpers for tests of the signal chain, on the strip alone or through the processor: test
 // signals, views, comparisons and the drive stage on its own as a reference.
@@ -47,15 +66,19 @@ inline juce::AudioBuffer<float> sine (int numChannels, int numSamples, double fr
     return buffer;
 }
 
-// The drive stage of both channels on its own, through the saturators' full path: the two at
-// minimum drive, one after the other on the whole block, each by Saturator::process. What a neutral
-// strip must reproduce (within Saturator::linearTolerance where it takes the linear stand-in).
+// A drive a hair above the minimum: the drive stage never takes its linear stand-in for it, and
+// sounds as at the minimum to within 1e-7 of full scale.
+inline constexpr float wholeWayDrive = Saturator::minimumDrive * 1.0001f;
+
+// The drive stage of both channels on its own, always the whole way (emphasis pair, shaper, low
+// shelf) at the minimum drive. What a neutral strip must reproduce (within
+// Saturator::linearTolerance where it takes the linear stand-in).
 struct DriveStageReference
 {
     DriveStageReference (double rate, int maximumBlock, int factor) : maximumBlockSize (maximumBlock)
     {
-        mid.prepare (maximumBlock, factor, rate, 0.0f);
-        side.prepare (maximumBlock, factor, rate, 0.0f);
+        mid.prepare (maximumBlock, factor, rate, wholeWayDrive);
+        side.prepare (maximumBlock, factor, rate, wholeWayDrive);
     }
 
     void process (juce::AudioBuffer<float>& buffer, int blockSize)
@@ -63,10 +86,11 @@ struct DriveStageReference
         for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
         {
             const auto n = juce::jmin (blockSize, buffer.getNumSamples() - start);
-            auto block = view (buffer, start, n);
-            mid.process (block, 0);
             if (buffer.getNumChannels() > 1)
-                side.process (block, 1);
+                Saturator::processPair (mid, buffer.getWritePointer (0, start), side, buffer.getWritePointer (1, start),
+                                        nullptr, 0, n);
+            else
+                mid.processMono (buffer.getWritePointer (0, start), n);
         }
     }
 

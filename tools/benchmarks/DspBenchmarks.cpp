@@ -179,20 +179,9 @@ static void driveStage (benchmark::State& state)
         for (int c = 0; c < 4; ++c)
             block.copyFrom (c, 0, input, c % 2, 0, hostBlock);
 
-        mid.switchToRequestedFactor();
-        side.switchToRequestedFactor();
-        if (factor == 1)
-        {
-            Saturator::processPairAtBaseRate (mid, block.getWritePointer (0), side, block.getWritePointer (1),
-                                              hostBlock);
-        }
-        else
-        {
-            // Two passes of four channels: both processing channels and the channel bypass's
-            // dry copies.
-            mid.process (block, 0);
-            side.process (block, 1);
-        }
+        // Oversampled, the channel bypass's dry copies ride along.
+        Saturator::processPair (mid, block.getWritePointer (0), side, block.getWritePointer (1),
+                                block.getArrayOfWritePointers() + 2, 2, hostBlock);
         benchmark::DoNotOptimize (block.getReadPointer (0));
         benchmark::ClobberMemory();
     }

@@ -10,26 +10,39 @@
 // reader (the audio thread) without anyone taking a lock. A writer claims a free slot, fills it and
 // swaps it in as the middle slot, freeing the slot it displaced; the reader swaps the middle slot
 // with its own front slot when it is marked fresh. The reader therefore always sees one whole
-// published value, the newest at the time of the swap. Two slots belong to the reader and the
-// middle; the rest let that many writers publish at the same moment without waiting.
+// published value, the newest at the time of the swap, and never copies, allocates or waits:
+// taking a value up is one exchange, however large the value. Two slots belong to the reader and
+// the middle; the rest let that many writers publish at the same moment without waiting.
+//
+// Large values (a designed filter set, an FIR's taps) are filled in place by a writer that is not
+// the audio thread (publishWith): every slot is built by the constructor, so a value whose storage
+// was sized there is overwritten without allocating, and the audio thread only ever swaps.
 template <typename T>
 class SnapshotExchange
 {
 public:
-    static_assert (std::is_trivially_copyable_v<T>, "slots are copied while another thread may swap them");
-
-    explicit SnapshotExchange (const T& initialValue = {}) noexcept
+    explicit SnapshotExchange (const T& initialValue = {}) noexcept (std::is_nothrow_copy_assignable_v<T>)
     {
         slots.fill (initialValue);
         for (size_t i = 2; i < numSlots; ++i)
             slotStates[i].store (freeSlot, std::memory_order_relaxed);
     }
 
-    // Writer side, any thread.
+    // Writer side, any thread: a copy of value. Trivially copyable values only, since the audio
+    // thread publishes too (host automation) and must not allocate.
     void publish (const T& value) noexcept
     {
+        static_assert (std::is_trivially_copyable_v<T>, "the audio thread may publish: copying must not allocate");
+        publishWith ([&value] (T& slot) { slot = value; });
+    }
+
+    // Writer side, any thread but the audio thread for values that allocate: fill (T&) writes the
+    // new value into a free slot, which holds an older value of the same shape.
+    template <typename Fill>
+    void publishWith (Fill&& fill)
+    {
         const auto index = claimFreeSlot();
-        slots[index] = value;
+        fill (slots[index]);
         const auto displaced = middle.exchange (index | freshFlag, std::memory_order_acq_rel);
         slotStates[displaced & indexMask].store (freeSlot, std::memory_order_release);
     }

@@ -94,7 +94,8 @@ void Saturator::prepare (int newMaximumBlockSize, int factor, double newSampleRa
     for (auto& oversampler : oversamplers)
         oversampler->prepare (maximumBlockSize);
     shapedLane.assign ((size_t)juce::jmax (1, maximumBlockSize) * (size_t)maximumFactor, 0.0f);
-    pairScratch.assign (4 * (size_t)pairStretch, 0.0f);
+    pairScratch.assign (4 * (size_t)juce::jmax (pairStretch, maximumBlockSize), 0.0f);
+    planarScratch.assign (2 * (size_t)juce::jmax (1, maximumBlockSize), 0.0f);
     // Nothing of a stream before this preparation rings on into the next.
     reset();
 }
@@ -135,10 +136,10 @@ void Saturator::measureLinearRange (const BiquadDesign& preDesign, const BiquadD
 
 void Saturator::setDrive (float newDrive) noexcept { drive = newDrive > minimumDrive ? newDrive : minimumDrive; }
 
-void Saturator::setRequestedFactor (int factor) noexcept
+int Saturator::supportedFactor (int factor) noexcept
 {
     jassert (factor == 1 || slotForFactor (factor) >= 0);
-    requestedFactor.store (juce::jlimit (1, maximumFactor, juce::nextPowerOfTwo (factor)), std::memory_order_relaxed);
+    return juce::jlimit (1, maximumFactor, juce::nextPowerOfTwo (factor));
 }
 
 int Saturator::slotForFactor (int factor) noexcept
@@ -202,39 +203,29 @@ void Saturator::switchToRequestedFactor() noexcept
     currentFactor = requested;
 }
 
-void Saturator::process (juce::AudioBuffer<float>& buffer, int channel) noexcept
+void Saturator::processMono (float* samples, int numSamples) noexcept
 {
-    const int numSamples = buffer.getNumSamples();
-    auto* samples = buffer.getWritePointer (channel);
-
-    // This way never stands in; after it a stand-in waits for a new quiet run.
-    if (emphasisStale)
-        restoreEmphasisState();
-    quietRun = 0;
-
-    preEmphasis.processSamples (samples, numSamples);
-    switchToRequestedFactor();
-
-    if (currentFactor == 1 || maximumBlockSize <= 0)
-        shapeInPlace (samples, numSamples, drive);
-    else
-        processOversampled (buffer, channel);
-
-    deEmphasis.processSamples (samples, numSamples);
-    lowShelf.processSamples (samples, numSamples);
+    processPair (*this, samples, *this, samples, nullptr, 0, numSamples);
 }
 
-void Saturator::processPairAtBaseRate (Saturator& first, float* channel0, Saturator& second, float* channel1,
-                                       int numSamples) noexcept
+void Saturator::processPair (Saturator& first, float* channel0, Saturator& second, float* channel1,
+                             float* const* riding, int numRiding, int numSamples) noexcept
 {
-    jassert (first.currentFactor == 1 && second.currentFactor == 1);
+    first.switchToRequestedFactor();
+    second.switchToRequestedFactor();
+    jassert (first.currentFactor == second.currentFactor);
+    jassert (numRiding <= maximumChannels - 2);
+    if (first.maximumBlockSize <= 0 || second.maximumBlockSize <= 0)
+        return;
 
     // Which way a sample takes follows from the input and the drive alone, never from where a
     // block starts or ends, so any cutting into blocks gives the same output: a sample stands in
     // when it and the quietRunToStandIn samples before it are quiet in both channels (within the
-    // linear peak limit, at the minimum drive); any other takes the whole way.
+    // linear peak limit, at the minimum drive, without oversampling); any other takes the whole
+    // way.
     const auto limit = juce::jmin (first.linearPeakLimit, second.linearPeakLimit);
-    const bool mayStandIn = limit > 0.0f && first.drive <= minimumDrive && second.drive <= minimumDrive;
+    const bool mayStandIn =
+        limit > 0.0f && first.currentFactor == 1 && first.drive <= minimumDrive && second.drive <= minimumDrive;
     const auto needed = juce::jmax (first.quietRunToStandIn, second.quietRunToStandIn);
     auto run = mayStandIn ? juce::jmin (first.quietRun, second.quietRun) : 0;
 
@@ -242,12 +233,16 @@ void Saturator::processPairAtBaseRate (Saturator& first, float* channel0, Satura
     {
         float* const a = channel0 + position;
         float* const b = channel1 + position;
+        float* ridingHere[maximumChannels] = {};
+        for (int r = 0; r < numRiding; ++r)
+            ridingHere[r] = riding[r] + position;
         const auto remaining = numSamples - position;
 
         if (mayStandIn && run >= needed)
             position += standInWhileQuiet (first, a, second, b, remaining, limit, run);
         else
-            position += wholeWayUntilQuiet (first, a, second, b, remaining, mayStandIn ? limit : 0.0f, needed, run);
+            position += wholeWayUntilQuiet (first, a, second, b, ridingHere, numRiding, remaining,
+                                            mayStandIn ? limit : 0.0f, needed, run);
     }
 
     first.quietRun = second.quietRun = run;
@@ -261,7 +256,8 @@ int Saturator::standInWhileQuiet (Saturator& first, float* channel0, Saturator& 
     if (length > 0)
     {
         first.noteInput (channel0, length);
-        second.noteInput (channel1, length);
+        if (!isAlone (first, second))
+            second.noteInput (channel1, length);
         applyLinearStandIn (first, channel0, second, channel1, length);
         first.emphasisStale = second.emphasisStale = true;
     }
@@ -271,7 +267,8 @@ int Saturator::standInWhileQuiet (Saturator& first, float* channel0, Saturator& 
 }
 
 int Saturator::wholeWayUntilQuiet (Saturator& first, float* channel0, Saturator& second, float* channel1,
-                                   int numSamples, float limit, int needed, int& run) noexcept
+                                   float* const* riding, int numRiding, int numSamples, float limit, int needed,
+                                   int& run) noexcept
 {
     for (auto* saturator : { &first, &second })
         if (saturator->emphasisStale)
@@ -284,9 +281,10 @@ int Saturator::wholeWayUntilQuiet (Saturator& first, float* channel0, Saturator&
     if (mayStandIn)
     {
         first.noteInput (channel0, length);
-        second.noteInput (channel1, length);
+        if (!isAlone (first, second))
+            second.noteInput (channel1, length);
     }
-    processPairWholeWay (first, channel0, second, channel1, length);
+    processPairWholeWay (first, channel0, second, channel1, riding, numRiding, length);
     return length;
 }
 
@@ -366,10 +364,20 @@ public:
         return SimdSupport::narrow (biquadStep (coefficients, state, SimdSupport::widenLow (x)));
     }
 
-    void keep (Saturator& first, Saturator& second) const noexcept
+    // A lane that passes its input unchanged, its saturator's state left alone.
+    void idle (int lane) noexcept
     {
-        first.lowShelf.state = laneOf (state, 0);
-        second.lowShelf.state = laneOf (state, 1);
+        const auto mask = (lane == 0 ? Doubles2{ 1.0, 0.0 } : Doubles2{ 0.0, 1.0 }) > Doubles2 (0.0);
+        coefficients = selectLanes (mask, BiquadCoefficients<Doubles2>::identity(), coefficients);
+        state = selectLanes (mask, BiquadState<Doubles2>{}, state);
+    }
+
+    void keep (Saturator& first, Saturator& second, int active) const noexcept
+    {
+        if (active != 1)
+            first.lowShelf.state = laneOf (state, 0);
+        if (active != 0)
+            second.lowShelf.state = laneOf (state, 1);
     }
 
 private:
@@ -378,16 +386,23 @@ private:
 };
 
 // Two saturators' emphasis filters share a register: lanes 0 and 1 pre-emphasise a stretch of
-// both channels while lanes 2 and 3 de-emphasise the stretch before it, shaped in between. Their
-// loops then cost one filter's, and with the low shelves' they all overlap.
+// both channels while lanes 2 and 3 de-emphasise the stretch before it, shaped in between (at the
+// base rate, or through the oversamplers). Their loops then cost one filter's, and with the low
+// shelves' they all overlap.
 class Saturator::Pipeline
 {
 public:
     static_assert (Floats4::size == 4, "pre-emphasis of both channels, then de-emphasis of both");
 
-    Pipeline (Saturator& a, float* c0, Saturator& b, float* c1) noexcept :
-        first (a), second (b), channel0 (c0), channel1 (c1), emphasised (a.pairScratch.data()),
-        shaped (emphasised + 2 * pairStretch), shelves (a, b)
+    // Both channels (active -1), or only channel `active`: the other's lanes then pass it through
+    // unchanged and its saturator's states are left alone.
+    Pipeline (Saturator& a, float* c0, Saturator& b, float* c1, float* const* ridingChannels, int ridingCount,
+              int activeChannel) noexcept :
+        first (a),
+        second (b), channel0 (c0), channel1 (c1),
+        stretchLength (a.currentFactor == 1 ? pairStretch : a.maximumBlockSize), emphasised (a.pairScratch.data()),
+        shaped (emphasised + 2 * stretchLength), active (activeChannel), riding (ridingChannels),
+        numRiding (ridingCount), shelves (a, b)
     {
         emphasis = inLanes<Floats4> ({ a.preEmphasis.coefficients, b.preEmphasis.coefficients,
                                        a.deEmphasis.coefficients, b.deEmphasis.coefficients });
@@ -395,18 +410,33 @@ public:
         const auto termsA = Shaper::termsFor (a.drive), termsB = Shaper::termsFor (b.drive);
         shaper = { Floats4{ termsA.drive, termsB.drive, termsA.drive, termsB.drive },
                    Floats4{ termsA.scale, termsB.scale, termsA.scale, termsB.scale } };
+
+        if (active >= 0)
+        {
+            const auto idle =
+                (active == 1 ? Floats4{ 1.0f, 0.0f, 1.0f, 0.0f } : Floats4{ 0.0f, 1.0f, 0.0f, 1.0f }) > Floats4 (0.0f);
+            emphasis = selectLanes (idle, BiquadCoefficients<Floats4>::identity(), emphasis);
+            state = selectLanes (idle, BiquadState<Floats4>{}, state);
+            shelves.idle (1 - active);
+        }
     }
 
     void keepStates() noexcept
     {
-        first.preEmphasis.state = laneOf (state, 0);
-        second.preEmphasis.state = laneOf (state, 1);
-        first.deEmphasis.state = laneOf (state, 2);
-        second.deEmphasis.state = laneOf (state, 3);
-        shelves.keep (first, second);
+        if (active != 1)
+        {
+            first.preEmphasis.state = laneOf (state, 0);
+            first.deEmphasis.state = laneOf (state, 2);
+        }
+        if (active != 0)
+        {
+            second.preEmphasis.state = laneOf (state, 1);
+            second.deEmphasis.state = laneOf (state, 3);
+        }
+        shelves.keep (first, second, active);
     }
 
-    void clearShaped() noexcept { std::fill (shaped, shaped + 2 * pairStretch, 0.0f); }
+    void clearShaped() noexcept { std::fill (shaped, shaped + 2 * stretchLength, 0.0f); }
 
     // Pre-emphasis of the samples from `at` (when pre) in lanes 0 and 1, de-emphasis and low shelf
     // of the shaped samples from `from`, ending up at `back` (when de), in lanes 2 and 3. Idle
@@ -433,11 +463,45 @@ public:
             stretchFrame (at + k, back + k, from + 2 * k, emphasised + 2 * k, pre, de);
     }
 
-    // Shapes the pre-emphasised stretch, two frames of both channels per register.
-    void shape (int length) noexcept
+    // Shapes the pre-emphasised stretch that starts at `at`: at the base rate two frames of both
+    // channels per register, else through each saturator's oversampler with the riding channels.
+    void shape (int at, int length) noexcept
     {
-        for (int k = 0; k < 2 * length; k += (int)Floats4::size)
-            SimdSupport::store (Shaper::shape (SimdSupport::load<Floats4> (emphasised + k), shaper), shaped + k);
+        if (first.currentFactor == 1)
+        {
+            for (int k = 0; k < 2 * length; k += (int)Floats4::size)
+                SimdSupport::store (Shaper::shape (SimdSupport::load<Floats4> (emphasised + k), shaper), shaped + k);
+            return;
+        }
+
+        float* const lane0 = first.planarScratch.data();
+        float* lane1 = lane0 + first.maximumBlockSize;
+        for (int k = 0; k < length; ++k)
+        {
+            lane0[k] = emphasised[2 * k];
+            lane1[k] = emphasised[2 * k + 1];
+        }
+
+        float* channels[maximumChannels] = { lane0, lane1 };
+        for (int r = 0; r < numRiding; ++r)
+            channels[2 + r] = riding[r] + at;
+        if (isAlone (first, second))
+        {
+            first.shapeOversampled (channels, 1, 0, length);
+            lane1 = lane0;
+        }
+        else
+        {
+            // The other channel rides through this saturator's oversampler as it stands.
+            jassert (active >= 0);
+            (active == 0 ? first : second).shapeOversampled (channels, 2 + numRiding, active, length);
+        }
+
+        for (int k = 0; k < length; ++k)
+        {
+            shaped[2 * k] = lane0[k];
+            shaped[2 * k + 1] = lane1[k];
+        }
     }
 
     // The lanes of a filter with nothing to do stand still: an identity at rest passes its input
@@ -458,8 +522,10 @@ public:
     Saturator& second;
     float* const channel0;
     float* const channel1;
+    const int stretchLength;
     float* const emphasised; // this stretch, pre-emphasised
     float* const shaped;     // the stretch before, shaped
+    const int active;
 
 private:
     void stretchFrame (int at, int back, const float* from, float* to, bool pre, bool de) noexcept
@@ -478,6 +544,8 @@ private:
         }
     }
 
+    float* const* riding;
+    int numRiding;
     BiquadCoefficients<Floats4> emphasis;
     BiquadState<Floats4> state;
     Shaper::Terms<Floats4> shaper;
@@ -485,19 +553,34 @@ private:
 };
 
 void Saturator::processPairWholeWay (Saturator& first, float* channel0, Saturator& second, float* channel1,
-                                     int numSamples) noexcept
+                                     float* const* riding, int numRiding, int numSamples) noexcept
 {
     if (numSamples <= 0)
         return;
 
+    // Oversampled, the two channels take their turns, as their oversamplers are in series: the
+    // first's carries the second channel before that is emphasised, the second's the first
+    // channel after its low shelf. A channel alone has one oversampler and both lanes do its work.
+    if (first.currentFactor == 1 || isAlone (first, second))
+    {
+        runPipeline (first, channel0, second, channel1, riding, numRiding, numSamples, -1);
+        return;
+    }
+    runPipeline (first, channel0, second, channel1, riding, numRiding, numSamples, 0);
+    runPipeline (first, channel0, second, channel1, riding, numRiding, numSamples, 1);
+}
+
+void Saturator::runPipeline (Saturator& first, float* channel0, Saturator& second, float* channel1,
+                             float* const* riding, int numRiding, int numSamples, int active) noexcept
+{
     // The first stretch is only pre-emphasised; every later one is pre-emphasised while the one
     // before is de-emphasised; the last one is only de-emphasised.
-    Pipeline pipeline (first, channel0, second, channel1);
-    constexpr int stretch = pairStretch;
+    Pipeline pipeline (first, channel0, second, channel1, riding, numRiding, active);
+    const int stretch = pipeline.stretchLength;
     pipeline.clearShaped();
     int previous = 0, previousLength = juce::jmin (stretch, numSamples);
     pipeline.whileIdle (upperLanes, [&] { pipeline.stretch (0, 0, pipeline.shaped, previousLength, true, false); });
-    pipeline.shape (previousLength);
+    pipeline.shape (0, previousLength);
 
     for (int at = previousLength; at < numSamples; at += stretch)
     {
@@ -513,7 +596,7 @@ void Saturator::processPairWholeWay (Saturator& first, float* channel0, Saturato
                                                       pipeline.shaped + 2 * length, previousLength - length, false,
                                                       true);
                                 });
-        pipeline.shape (length);
+        pipeline.shape (at, length);
         previous = at;
         previousLength = length;
     }
@@ -547,7 +630,7 @@ void Saturator::applyLinearStandIn (Saturator& first, float* channel0, Saturator
         channel0[k] = SimdSupport::lane (y, 0);
         channel1[k] = SimdSupport::lane (y, 1);
     }
-    shelves.keep (first, second);
+    shelves.keep (first, second, -1);
 }
 
 void Saturator::noteInput (const float* samples, int numSamples) noexcept
@@ -633,33 +716,22 @@ void Saturator::restoreEmphasisState() noexcept
     emphasisStale = false;
 }
 
-void Saturator::processOversampled (juce::AudioBuffer<float>& buffer, int channel) noexcept
+void Saturator::shapeOversampled (float* const* channels, int numChannels, int lane, int numSamples) noexcept
 {
     auto& oversampler = *oversamplers[static_cast<size_t> (slotForFactor (currentFactor))];
-    const auto numChannels = juce::jmin (buffer.getNumChannels(), maximumChannels);
-    jassert (channel < numChannels);
+    jassert (lane < numChannels && numSamples <= maximumBlockSize);
 
-    // The oversampler's buffers hold maximumBlockSize input samples; a host that sends more gets
-    // its block processed in pieces rather than written past their end. The result is the same.
-    for (int start = 0; start < buffer.getNumSamples(); start += maximumBlockSize)
-    {
-        const auto length = juce::jmin (maximumBlockSize, buffer.getNumSamples() - start);
-        float* channels[maximumChannels] = {};
-        for (int c = 0; c < numChannels; ++c)
-            channels[c] = buffer.getWritePointer (c, start);
+    auto* upsampled = oversampler.processSamplesUp (channels, numChannels, numSamples);
 
-        auto* upsampled = oversampler.processSamplesUp (channels, numChannels, length);
+    // Only this saturator's lane is shaped; the others ride along unshaped.
+    const auto numUpsampled = numSamples * currentFactor;
+    constexpr auto stride = PolyphaseOversampler::lanes;
+    auto* shaping = shapedLane.data();
+    for (int j = 0; j < numUpsampled; ++j)
+        shaping[j] = upsampled[j * stride + lane];
+    shapeInPlace (shaping, numUpsampled, drive);
+    for (int j = 0; j < numUpsampled; ++j)
+        upsampled[j * stride + lane] = shaping[j];
 
-        // Only this saturator's lane is shaped; the others ride along unshaped.
-        const auto numUpsampled = length * currentFactor;
-        constexpr auto stride = PolyphaseOversampler::lanes;
-        auto* lane = shapedLane.data();
-        for (int j = 0; j < numUpsampled; ++j)
-            lane[j] = upsampled[j * stride + channel];
-        shapeInPlace (lane, numUpsampled, drive);
-        for (int j = 0; j < numUpsampled; ++j)
-            upsampled[j * stride + channel] = lane[j];
-
-        oversampler.processSamplesDown (channels, numChannels, length);
-    }
+    oversampler.processSamplesDown (channels, numChannels, numSamples);
 }

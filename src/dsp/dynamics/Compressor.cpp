@@ -136,24 +136,18 @@ void Compressor::prepare (double newSampleRate, float thresholdDb, float ratio, 
 {
     detector.prepare (newSampleRate);
     detectorHighPass.prepare (newSampleRate);
-    publishedSettings.publish (sanitised ({ thresholdDb, ratio, attackMs, releaseMs, kneeWidthDb }));
-
-    // The audio thread is not running, so this thread may take the reader's part here.
-    publishedSettings.update();
-    applyNewSettings();
+    setParameters (thresholdDb, ratio, attackMs, releaseMs, kneeWidthDb);
     detector.reset();
 }
 
 void Compressor::setParameters (float thresholdDb, float ratio, float attackMs, float releaseMs,
                                 float kneeWidthDb) noexcept
 {
-    publishedSettings.publish (sanitised ({ thresholdDb, ratio, attackMs, releaseMs, kneeWidthDb }));
+    apply (sanitised ({ thresholdDb, ratio, attackMs, releaseMs, kneeWidthDb }));
 }
 
-void Compressor::applyNewSettings() noexcept
+void Compressor::apply (const Settings& s) noexcept
 {
-    const auto& s = publishedSettings.current();
-
     detector.setAttackTime (s.attackMs);
     detector.setReleaseTime (s.releaseMs);
     curveInDecibels = GainComputer::Curve<float>::from (s.thresholdDb, s.ratio, s.kneeWidthDb);
@@ -161,12 +155,6 @@ void Compressor::applyNewSettings() noexcept
     // A little below the knee's start, so rounding can never put a level the gain computer would
     // reduce under it.
     kneeStartEnvelope = (float)std::pow (10.0, (s.thresholdDb - s.kneeWidthDb * 0.5 - 0.001) / 20.0);
-}
-
-void Compressor::takeNewSettings() noexcept
-{
-    if (publishedSettings.update())
-        applyNewSettings();
 }
 
 void Compressor::processPair (Compressor& first, float* channel0, Compressor& second, float* channel1, int numSamples,
@@ -177,10 +165,6 @@ void Compressor::processPair (Compressor& first, float* channel0, Compressor& se
         return;
 
     Compressor* const compressors[2] = { &first, &second };
-    for (int c = 0; c < 2; ++c)
-        if (running[c])
-            compressors[c]->takeNewSettings();
-
     // Both lanes always run; a channel that does not run reads the other's samples, writes
     // nowhere that matters, and keeps its detector as it was.
     float* const discard = scratch + 2 * numSamples;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "dsp/core/SnapshotExchange.h"
 #include "dsp/dynamics/DetectorHighPass.h"
 #include "dsp/dynamics/EnvelopeDetector.h"
 #include "dsp/dynamics/GainComputer.h"
@@ -27,23 +26,21 @@ public:
     void prepare (double sampleRate, float thresholdDb, float ratio, float attackMs, float releaseMs,
                   float kneeWidthDb) noexcept;
 
-    // Any thread, the audio thread too (host automation), without waiting. The audio thread picks
-    // the complete set up at its next stretch, so no sample ever runs with half old and half new
-    // settings.
+    // Not concurrent with processPair (the strip calls it at the start of a block, with a set
+    // that arrived whole through its settings mailbox). Applies from the next processPair on.
     void setParameters (float thresholdDb, float ratio, float attackMs, float releaseMs, float kneeWidthDb) noexcept;
 
     // Audio thread: a stretch of samples of each of two channels, over which the makeup gain and the
     // mix hold still; a channel that does not run is left as it is, its detector too. The detectors
     // run side by side in one register; the gain computer runs over whole registers of samples and
     // takes its logarithm and power only where the envelope reaches the knee. How the signal is cut
-    // into stretches never changes a sample. Settings published meanwhile apply from the start of
-    // the stretch. scratch holds 3 * numSamples floats.
+    // into stretches never changes a sample. scratch holds 3 * numSamples floats.
     static void processPair (Compressor& first, float* channel0, Compressor& second, float* channel1, int numSamples,
                              const float (&makeupGains)[2], const float (&mixes)[2], const bool (&running)[2],
                              float* scratch) noexcept;
 
-    // Any thread: the corner of the high pass on what the detector hears (DetectorHighPass::offHz
-    // and below: off). Taken up at the next stretch, like the other settings.
+    // Not concurrent with processPair, as setParameters: the corner of the high pass on what the
+    // detector hears (DetectorHighPass::offHz and below: off). Taken up at the next stretch.
     void setDetectorHighPassHz (float hertz) noexcept { detectorHighPass.setCutoffHz (hertz); }
     float getDetectorHighPassHz() const noexcept { return detectorHighPass.getCutoffHz(); }
 
@@ -64,8 +61,7 @@ private:
     class Lanes;
 
     static Settings sanitised (Settings settings) noexcept;
-    void applyNewSettings() noexcept;
-    void takeNewSettings() noexcept;
+    void apply (const Settings& settings) noexcept;
     // The detectors' high passes taken up and, where they are on, run over the inputs a stretch
     // at a time before detectAndApply.
     static void detectHeard (Compressor& first, Compressor& second, const float* const (&inputs)[2],
@@ -80,7 +76,6 @@ private:
     // What the meters show: the level and gain of the last envelope.
     void publishMeters (float envelope) noexcept;
 
-    SnapshotExchange<Settings> publishedSettings;
     EnvelopeDetector detector;
     DetectorHighPass detectorHighPass;
 

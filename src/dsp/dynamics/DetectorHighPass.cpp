@@ -26,7 +26,7 @@ void DetectorHighPass::reset() noexcept
 
 bool DetectorHighPass::takeUpCutoff() noexcept
 {
-    const auto requested = requestedHz.load (std::memory_order_relaxed);
+    const auto requested = requestedHz;
 
     if (requested != cutoffInUse)
     {

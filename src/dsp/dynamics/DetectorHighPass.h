@@ -2,7 +2,6 @@
 
 #include "dsp/core/BiquadKernel.h"
 
-#include <atomic>
 #include <cstdint>
 
 // What the compressor's detector hears, high-passed: a second-order Butterworth high pass (12 dB
@@ -32,9 +31,9 @@ public:
     // Not concurrent with processing. Empties the state; the cutoff is kept.
     void prepare (double newSampleRate) noexcept;
 
-    // Any thread, without waiting; the audio thread takes it up at its next takeUpCutoff.
-    void setCutoffHz (float cutoffHz) noexcept { requestedHz.store (cutoffHz, std::memory_order_relaxed); }
-    float getCutoffHz() const noexcept { return requestedHz.load (std::memory_order_relaxed); }
+    // Not concurrent with processing; taken up at the next takeUpCutoff.
+    void setCutoffHz (float cutoffHz) noexcept { requestedHz = cutoffHz; }
+    float getCutoffHz() const noexcept { return requestedHz; }
 
     // Audio thread: takes up a cutoff set since the last call and says whether the filter is on.
     // Turning it off empties the state, so turning it on again starts from rest.
@@ -54,7 +53,7 @@ private:
     // Counts a run of filtered samples towards the next snap, and snaps when it is due.
     void countTowardsSnap (int run) noexcept;
 
-    std::atomic<float> requestedHz{ offHz };
+    float requestedHz = offHz;
     float cutoffInUse = offHz;
     double sampleRate = 44100.0;
     Coefficients c = Coefficients::identity();

@@ -22,9 +22,10 @@ void SettingsMailbox::setEqBandType (int channel, int band, EqBands::Type type) 
 void SettingsMailbox::setCompressorDynamics (int channel, float thresholdDb, float ratio, float attackMs,
                                              float releaseMs, float kneeWidthDb) noexcept
 {
+    dynamicsSets[(size_t)channel].publish ({ thresholdDb, ratio, attackMs, releaseMs, kneeWidthDb });
     const float values[] = { thresholdDb, ratio, attackMs, releaseMs, kneeWidthDb };
-    for (size_t i = 0; i < dynamics[(size_t)channel].size(); ++i)
-        dynamics[(size_t)channel][i].store (values[i], std::memory_order_relaxed);
+    for (size_t i = 0; i < dynamicsAsSet[(size_t)channel].size(); ++i)
+        dynamicsAsSet[(size_t)channel][i].store (values[i], std::memory_order_relaxed);
 }
 
 void SettingsMailbox::setSoloed (bool channel0, bool channel1) noexcept
@@ -37,12 +38,6 @@ void SettingsMailbox::setSoloed (bool channel0, bool channel1) noexcept
 std::pair<float, float> SettingsMailbox::soloGainTargets (bool channel0Soloed, bool channel1Soloed) noexcept
 {
     return { channel0Soloed || !channel1Soloed ? 1.0f : 0.0f, channel1Soloed || !channel0Soloed ? 1.0f : 0.0f };
-}
-
-Compressor::Settings SettingsMailbox::compressorDynamics (int channel) const noexcept
-{
-    const auto& d = dynamics[(size_t)channel];
-    return { get (d[0]), get (d[1]), get (d[2]), get (d[3]), get (d[4]) };
 }
 
 StripSettings SettingsMailbox::read() const noexcept
@@ -69,7 +64,9 @@ StripSettings SettingsMailbox::read() const noexcept
             settings.bandBypassed[i][j] = isBandBypassed (c, b);
         }
 
-        settings.compressorDynamics[i] = compressorDynamics (c);
+        const auto& d = dynamicsAsSet[i];
+        settings.compressorDynamics[i] = { get (d[0]), get (d[1]), get (d[2]), get (d[3]), get (d[4]) };
+        settings.detectorHighPassHz[i] = detectorHighPassHz (c);
         settings.eqBypass[i] = eqBypassTarget (c);
         settings.compressorBypass[i] = compressorBypassTarget (c);
         settings.channelBypass[i] = channelBypassTarget (c);
@@ -79,5 +76,6 @@ StripSettings SettingsMailbox::read() const noexcept
     settings.leftInputPanPercent = leftInputPanPercent();
     settings.rightInputPanPercent = rightInputPanPercent();
     settings.globalBypass = globalBypassTarget();
+    settings.oversamplingFactor = oversamplingFactor();
     return settings;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/core/SnapshotExchange.h"
 #include "dsp/dynamics/Compressor.h"
 #include "dsp/eq/EqBandDesign.h"
 
@@ -21,16 +22,21 @@ struct StripSettings
     std::array<std::array<float, bandsPerChannel>, 2> bandFrequencyHz{}, bandQ{}, bandGainDb{};
     std::array<std::array<bool, bandsPerChannel>, 2> bandBypassed{};
     std::array<Compressor::Settings, 2> compressorDynamics{}; // makeup and mix as set apart
+    std::array<float, 2> detectorHighPassHz{ DetectorHighPass::offHz, DetectorHighPass::offHz };
     int oversamplingFactor = 1;
     // The crossfades' targets: 1 bypassed (or, for the solo gains, heard).
     std::array<float, 2> eqBypass{}, compressorBypass{}, channelBypass{}, soloGain{};
     float globalBypass = 0.0f;
 };
 
-// The strip's settings on their way from any thread to the audio thread: the setters store each
-// in an atomic, and the audio thread reads them where it takes them up (the switches and the
-// drive once per block, the gliding settings at a control tick). A change of a gliding setting
-// bumps a version, so a tick that finds the version it has already taken up reads nothing else.
+// The strip's one way in for settings, from any thread to the audio thread, which takes them up in
+// one place: everything but the glides at the start of a block, the gliding settings at a control
+// tick. A setting that stands alone (a gain, a switch, a factor) is an atomic; a set that must
+// arrive whole (the compressor's dynamics: half an old and half a new set could reduce by neither's
+// amount) goes through a SnapshotExchange, whose slots the setter fills and the audio thread only
+// swaps. Whole designed filter sets made away from the audio thread go the same way, filled in
+// place (SnapshotExchange::publishWith). A change of a gliding setting bumps a version, so a tick
+// that finds the version it has already taken up reads nothing else.
 class SettingsMailbox
 {
 public:
@@ -61,6 +67,11 @@ public:
 
     void setCompressorDynamics (int channel, float thresholdDb, float ratio, float attackMs, float releaseMs,
                                 float kneeWidthDb) noexcept;
+    void setDetectorHighPassHz (int channel, float hertz) noexcept
+    {
+        detectorHighPass[(size_t)channel].store (hertz, std::memory_order_relaxed);
+    }
+    void setOversamplingFactor (int factor) noexcept { oversampling.store (factor, std::memory_order_relaxed); }
     void setCompressorMakeupGainDb (int channel, float decibels) noexcept { glide (makeup[(size_t)channel], decibels); }
     void setCompressorMixPercent (int channel, float percent) noexcept { glide (mix[(size_t)channel], percent); }
     void setDriveAmount (int channel, float amount) noexcept
@@ -85,7 +96,7 @@ public:
 
     void requestJumpToTargets() noexcept { jumpRequested.store (true, std::memory_order_release); }
 
-    // Everything as last set; oversamplingFactor is left to the caller, who keeps it.
+    // Everything as last set.
     StripSettings read() const noexcept;
 
     // The targets of the two solo gains for the two solo switches: the soloed channels play; with
@@ -126,8 +137,24 @@ public:
         return bands[(size_t)channel][(size_t)band].bypassed.load (std::memory_order_relaxed);
     }
 
-    // Threshold, ratio, attack, release and knee, for a compressor's preparation.
-    Compressor::Settings compressorDynamics (int channel) const noexcept;
+    // A channel's dynamics (threshold, ratio, attack, release and knee) when a set has arrived
+    // since the last take-up: true, and the set whole in settings.
+    bool takeCompressorDynamics (int channel, Compressor::Settings& settings) noexcept
+    {
+        auto& exchange = dynamicsSets[(size_t)channel];
+        if (!exchange.update())
+            return false;
+        settings = exchange.current();
+        return true;
+    }
+    // The newest set, taken up, for a compressor's preparation.
+    Compressor::Settings latestCompressorDynamics (int channel) noexcept
+    {
+        dynamicsSets[(size_t)channel].update();
+        return dynamicsSets[(size_t)channel].current();
+    }
+    float detectorHighPassHz (int channel) const noexcept { return get (detectorHighPass[(size_t)channel]); }
+    int oversamplingFactor() const noexcept { return oversampling.load (std::memory_order_relaxed); }
 
     float eqBypassTarget (int channel) const noexcept { return get (eqBypass[(size_t)channel]); }
     float compressorBypassTarget (int channel) const noexcept { return get (compressorBypass[(size_t)channel]); }
@@ -157,7 +184,10 @@ private:
     std::array<Value, 2> inputGain{}, makeup{}, mix{}, outputGain{}, midSidePan{}, drive{};
     Value leftInputPan{ -100.0f }, rightInputPan{ 100.0f };
     std::array<std::array<Band, bandsPerChannel>, 2> bands;
-    std::array<std::array<Value, 5>, 2> dynamics{};
+    std::array<SnapshotExchange<Compressor::Settings>, 2> dynamicsSets;
+    std::array<std::array<Value, 5>, 2> dynamicsAsSet{}; // for read(), which any thread may call
+    std::array<Value, 2> detectorHighPass{ { { DetectorHighPass::offHz }, { DetectorHighPass::offHz } } };
+    std::atomic<int> oversampling{ 1 };
     std::array<Value, 2> eqBypass{}, compressorBypass{}, channelBypass{}, soloGain{};
     Value globalBypass{ 0.0f };
     std::atomic<unsigned int> version{ 1 };

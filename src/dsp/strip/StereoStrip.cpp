@@ -3,8 +3,9 @@
 #include "dsp/core/FrequencyAxis.h"
 
 // The stages in the order the signal meets them. Per portion of a block (process):
-//   1. the settings mailbox's switches and drive taken up (takeUpBlockSettings), the
-//      oversampling factor switched, the input handed to the global bypass's delay line;
+//   1. everything in the settings mailbox but the glides taken up (takeUpBlockSettings): the
+//      switches, the compressor's dynamics and detector high pass, the drive and the oversampling
+//      factor, which is switched to; the input handed to the global bypass's delay line;
 //   2. a first pass over the stretches of the control grid: channel matrix and input gain, the
 //      EQ (under its section fade, its states snapped at the grid's ticks), the analyser taps,
 //      the compressor (under its section fade);
@@ -32,11 +33,13 @@ void StereoStrip::prepare (double newSampleRate, int newMaximumBlockSize)
     idleChannel.assign ((size_t)maximumBlockSize, 0.0f);
     envelopes.assign (3 * (size_t)maximumBlockSize, 0.0f);
 
+    // Not concurrent with processing, so this takes the audio thread's part of the mailbox.
     for (int c = 0; c < 2; ++c)
     {
-        const auto d = mailbox.compressorDynamics (c);
+        const auto d = mailbox.latestCompressorDynamics (c);
         compressors[(size_t)c].prepare (sampleRate, d.thresholdDb, d.ratio, d.attackMs, d.releaseMs, d.kneeWidthDb);
-        saturators[(size_t)c].prepare (maximumBlockSize, saturators[(size_t)c].getRequestedFactor(), sampleRate,
+        compressors[(size_t)c].setDetectorHighPassHz (mailbox.detectorHighPassHz (c));
+        saturators[(size_t)c].prepare (maximumBlockSize, mailbox.oversamplingFactor(), sampleRate,
                                        mailbox.driveAmount (c));
     }
 
@@ -67,31 +70,7 @@ void StereoStrip::setEqBandFrequencyHz (int channel, int band, float hertz) noex
     mailbox.setEqBandPosition (channel, band, (float)FrequencyAxis::frequencyToPosition ((double)hertz));
 }
 
-void StereoStrip::setCompressorDynamics (int channel, float thresholdDb, float ratio, float attackMs, float releaseMs,
-                                         float kneeWidthDb) noexcept
-{
-    // Kept for the next preparation; the compressor takes the set up whole at its next stretch.
-    mailbox.setCompressorDynamics (channel, thresholdDb, ratio, attackMs, releaseMs, kneeWidthDb);
-    compressors[(size_t)channel].setParameters (thresholdDb, ratio, attackMs, releaseMs, kneeWidthDb);
-}
-
-void StereoStrip::setCompressorDetectorHighPassHz (int channel, float hertz) noexcept
-{
-    compressors[(size_t)channel].setDetectorHighPassHz (hertz);
-}
-
-void StereoStrip::setOversamplingFactor (int factor) noexcept
-{
-    for (auto& saturator : saturators)
-        saturator.setRequestedFactor (factor);
-}
-
-StereoStrip::Settings StereoStrip::getSettings() const noexcept
-{
-    auto settings = mailbox.read();
-    settings.oversamplingFactor = saturators[0].getRequestedFactor();
-    return settings;
-}
+StereoStrip::Settings StereoStrip::getSettings() const noexcept { return mailbox.read(); }
 
 int StereoStrip::getLatencyInSamples (int factor, int channels) const noexcept
 {
@@ -177,7 +156,15 @@ void StereoStrip::takeUpBlockSettings (bool hostBypass) noexcept
     {
         for (int b = 0; b < bandsPerChannel; ++b)
             bandBypassedInBlock[(size_t)c][(size_t)b] = mailbox.isBandBypassed (c, b);
-        saturators[(size_t)c].setDrive (mailbox.driveAmount (c));
+
+        auto& compressor = compressors[(size_t)c];
+        if (Compressor::Settings d; mailbox.takeCompressorDynamics (c, d))
+            compressor.setParameters (d.thresholdDb, d.ratio, d.attackMs, d.releaseMs, d.kneeWidthDb);
+        compressor.setDetectorHighPassHz (mailbox.detectorHighPassHz (c));
+
+        auto& saturator = saturators[(size_t)c];
+        saturator.setDrive (mailbox.driveAmount (c));
+        saturator.setRequestedFactor (mailbox.oversamplingFactor());
     }
 }
 
@@ -328,20 +315,16 @@ void StereoStrip::compress (float* c0, float* c1, int n, const TickValues& value
 
 void StereoStrip::drive (float* c0, float* c1, int n) noexcept
 {
-    if (c1 != nullptr && saturators[0].getCurrentFactor() == 1 && saturators[1].getCurrentFactor() == 1)
+    if (c1 == nullptr)
     {
-        Saturator::processPairAtBaseRate (saturators[0], c0, saturators[1], c1, n);
+        saturators[0].processMono (c0, n);
         return;
     }
 
-    // Oversampled: each saturator's oversampler runs over every channel of this view, the other
-    // processing channel and the channel bypass's dry copies riding along unshaped, so they stay
-    // aligned with the shaped one, phase included.
-    float* pointers[4] = { c0, c1 != nullptr ? c1 : c0, output.getInput (0), output.getInput (1) };
-    juce::AudioBuffer<float> view (pointers, c1 != nullptr ? 4 : 1, n);
-    saturators[0].process (view, 0);
-    if (c1 != nullptr)
-        saturators[1].process (view, 1);
+    // Oversampled, the channel bypass's dry copies ride through both saturators' oversamplers
+    // unshaped, so they stay aligned with the shaped channels, phase included.
+    float* const riding[2] = { output.getInput (0), output.getInput (1) };
+    Saturator::processPair (saturators[0], c0, saturators[1], c1, riding, 2, n);
 }
 
 void StereoStrip::mixOutputs (float* c0, float* c1, int n, int numStretches, bool midSide, Levels& levels) noexcept

@@ -21,8 +21,9 @@
 // Left/Right), input gain, four-band EQ, compressor, drive, output gain, solo, pan, channel bypass,
 // decode and global bypass, with the glides of the continuous settings and the 25 ms crossfades of
 // the switches. It knows nothing of parameters: settings come through the setters below, in the
-// units their names say, from any thread, into the settings mailbox; the audio thread takes them
-// up at its next block, or for gliding settings at its next control tick (ControlGrid).
+// units their names say, from any thread, into the settings mailbox and only there; the audio
+// thread takes them up in one place (takeUpBlockSettings) at its next block, or for gliding
+// settings at its next control tick (ControlGrid). No stage is set from another thread.
 //
 // The strip orders its stages (StereoStrip.cpp reads in that order) and owns none of their state.
 // The output does not depend on how the signal is cut into blocks: the control ticks lie on one
@@ -74,9 +75,13 @@ public:
     }
     void setEqBypassed (int channel, bool bypassed) noexcept { mailbox.setEqBypassed (channel, bypassed); }
 
-    // Threshold at or below 0 dB; times in milliseconds. At once, without a glide.
+    // Threshold at or below 0 dB; times in milliseconds. At the next block, the five as one set,
+    // without a glide.
     void setCompressorDynamics (int channel, float thresholdDb, float ratio, float attackMs, float releaseMs,
-                                float kneeWidthDb) noexcept;
+                                float kneeWidthDb) noexcept
+    {
+        mailbox.setCompressorDynamics (channel, thresholdDb, ratio, attackMs, releaseMs, kneeWidthDb);
+    }
     void setCompressorMakeupGainDb (int channel, float decibels) noexcept // glides
     {
         mailbox.setCompressorMakeupGainDb (channel, decibels);
@@ -90,11 +95,18 @@ public:
         mailbox.setCompressorBypassed (channel, bypassed);
     }
 
-    // The high pass on what the compressor's detector hears, at once; 20 Hz and below: off.
-    void setCompressorDetectorHighPassHz (int channel, float hertz) noexcept;
+    // The high pass on what the compressor's detector hears, at the next block; 20 Hz and below: off.
+    void setCompressorDetectorHighPassHz (int channel, float hertz) noexcept
+    {
+        mailbox.setDetectorHighPassHz (channel, hertz);
+    }
 
     void setDriveAmount (int channel, float amount) noexcept { mailbox.setDriveAmount (channel, amount); } // next block
-    void setOversamplingFactor (int factor) noexcept; // 1, 2, 4, 8 or 16; next block
+    // 1, 2, 4, 8 or 16 (others rounded up); next block.
+    void setOversamplingFactor (int factor) noexcept
+    {
+        mailbox.setOversamplingFactor (Saturator::supportedFactor (factor));
+    }
 
     void setOutputGainDb (int channel, float decibels) noexcept { mailbox.setOutputGainDb (channel, decibels); }
     // M-S mode: the pan of Mid and of Side, -100 (left) to 100 (right); glides.
@@ -118,7 +130,7 @@ public:
     // How late the processed signal comes out at a factor: both oversampling passes on a stereo
     // pair, the first alone on one channel (rounded once).
     int getLatencyInSamples (int factor, int numChannels) const noexcept;
-    int getRequestedFactor() const noexcept { return saturators[0].getRequestedFactor(); }
+    int getRequestedFactor() const noexcept { return mailbox.oversamplingFactor(); }
 
     //==============================================================================
     // Audio thread. numChannels is 2 (a stereo pair) or 1; host bypass is a host's own bypass
@@ -135,12 +147,8 @@ public:
     bool areAnalyserTapsFilled() const noexcept { return tapsFilled; }
     const float* getAnalyserTap (int channel) const noexcept { return taps.getReadPointer (channel); }
 
-    // For the meters of the compressor panel, and for tests.
+    // For the meters of the compressor panel.
     const Compressor& getCompressor (int channel) const noexcept { return compressors[(size_t)channel]; }
-    const Saturator& getSaturator (int channel) const noexcept { return saturators[(size_t)channel]; }
-    // The design a band's audio runs with, and the smoothed value of a gliding setting; for tests.
-    BiquadDesign getBandDesign (int channel, int band) const noexcept { return eq.getCoefficients (channel, band); }
-    float getGlidingInputGainDb (int channel) const noexcept { return grid.getInputGainDb (channel); }
 
     static std::pair<float, float> soloGainTargets (bool channel0Soloed, bool channel1Soloed) noexcept
     {
@@ -148,6 +156,9 @@ public:
     }
 
 private:
+    // Tests look at the stages' state through it.
+    friend struct StereoStripInternals;
+
     // A stretch of a portion: up to the next control tick while something glides, else the whole
     // portion, with the values of its tick.
     struct Stretch

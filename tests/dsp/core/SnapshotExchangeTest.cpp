@@ -1,12 +1,15 @@
 #include "dsp/core/SnapshotExchange.h"
 #include "dsp/dynamics/Compressor.h"
 
+#include "support/AllocationCounter.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 // Each hammer test has one thread publishing numbered sets in which every element carries the
 // same number, and another reading as fast as it can: a set read with differing elements was torn.
@@ -101,4 +104,50 @@ TEST (SnapshotExchange, ReaderNeverSeesATornValueFromConcurrentWriters)
     EXPECT_GT (numUpdates, 0);
     const auto last = buffer.current().kneeWidthDb;
     EXPECT_TRUE (last >= float (numPublished - 1) || last < 0.0f) << last;
+}
+
+TEST (SnapshotExchange, AWholeDesignFilledInPlaceElsewhereIsTakenUpWithoutAllocating)
+{
+    // A designed filter set too large to copy on the audio thread (an FIR's taps): the designer
+    // thread fills a free slot in place, sized when the exchange was built, and the reader takes
+    // it up by swapping, allocating nothing, never seeing a half-written set.
+    constexpr size_t taps = 8192;
+    SnapshotExchange<std::vector<float>> designs (std::vector<float> (taps, 0.0f));
+    std::atomic<bool> done{ false };
+
+    std::thread designer (
+        [&]
+        {
+            for (int number = 1; number <= 2000; ++number)
+                designs.publishWith ([number] (std::vector<float>& set)
+                                     { std::fill (set.begin(), set.end(), static_cast<float> (number)); });
+            done = true;
+        });
+
+    int numTorn = 0, numTaken = 0;
+    float last = 0.0f;
+    {
+        ScopedAllocationCounter allocations;
+        for (;;)
+        {
+            const bool finished = done;
+            if (!designs.update())
+            {
+                if (finished)
+                    break;
+                continue;
+            }
+            const auto& set = designs.current();
+            numTorn += set.size() != taps || set.front() != set.back() || set[taps / 2] != set.front() ? 1 : 0;
+            numTorn += set.front() < last ? 1 : 0;
+            last = set.front();
+            ++numTaken;
+        }
+        EXPECT_EQ (allocations.getNumHeapOperations(), 0u);
+    }
+    designer.join();
+
+    EXPECT_EQ (numTorn, 0);
+    EXPECT_GT (numTaken, 0);
+    EXPECT_EQ (last, 2000.0f);
 }

@@ -10,9 +10,31 @@
 #include <complex>
 #include <vector>
 
+// What the tests look at inside the stage.
+struct SaturatorInternals
+{
+    // The largest input peak for which the linear stand-in holds at the prepared rate (0: never).
+    static float linearPeakLimit (const Saturator& saturator) { return saturator.linearPeakLimit; }
+};
+
 namespace
 {
 constexpr double sampleRate = 48000.0;
+
+// A drive a hair above the minimum never takes the linear stand-in, and sounds as the minimum to
+// within 1e-7 of full scale.
+constexpr float wholeWayDrive = Saturator::minimumDrive * 1.0001f;
+
+// Both channels of a buffer through a pair, the channels from firstRiding on riding along.
+void processPair (Saturator& first, Saturator& second, juce::AudioBuffer<float>& buffer, int start, int n,
+                  int firstRiding = 2)
+{
+    float* riding[2] = {};
+    for (int c = firstRiding; c < buffer.getNumChannels(); ++c)
+        riding[c - firstRiding] = buffer.getWritePointer (c, start);
+    Saturator::processPair (first, buffer.getWritePointer (0, start), second, buffer.getWritePointer (1, start), riding,
+                            buffer.getNumChannels() - firstRiding, n);
+}
 constexpr int blockSize = 512;
 
 float testSignal (int i) { return 0.9f * std::sin (0.031f * float (i)) + 0.3f * std::sin (0.47f * float (i)); }
@@ -138,8 +160,7 @@ TEST (Saturator, TwoSaturatorsInSeriesDelayBothChannelsByTheSumOfTheirLatencies)
                 for (int c = 0; c < 2; ++c)
                     buffer.setSample (c, i, 0.5f * float (std::sin (omega * (block * blockSize + i))));
 
-            mid.process (buffer, 0);
-            side.process (buffer, 1);
+            processPair (mid, side, buffer, 0, blockSize);
 
             if (block >= settleBlocks)
                 for (int i = 0; i < blockSize; ++i)
@@ -172,14 +193,14 @@ TEST (Saturator, NewFactorTakesEffectAtTheNextBlock)
     EXPECT_EQ (saturator.getRequestedFactor(), 4);
     EXPECT_EQ (saturator.getCurrentFactor(), 1);
 
-    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::AudioBuffer<float> buffer (1, blockSize);
     fillBlock (buffer, 0);
-    saturator.process (buffer, 0);
+    saturator.processMono (buffer.getWritePointer (0), blockSize);
     EXPECT_EQ (saturator.getCurrentFactor(), 4);
 
     saturator.setRequestedFactor (16);
     EXPECT_EQ (saturator.getCurrentFactor(), 4);
-    saturator.process (buffer, 0);
+    saturator.processMono (buffer.getWritePointer (0), blockSize);
     EXPECT_EQ (saturator.getCurrentFactor(), 16);
 }
 
@@ -187,33 +208,37 @@ TEST (Saturator, ReturningToAFactorStartsItsOversamplerFromSilence)
 {
     juce::AudioBuffer<float> buffer (2, blockSize);
 
-    Saturator saturator;
-    saturator.prepare (blockSize, 4, sampleRate, 8.0f);
+    Saturator mid, side;
+    mid.prepare (blockSize, 4, sampleRate, 8.0f);
+    side.prepare (blockSize, 4, sampleRate, 8.0f);
 
     for (int block = 0; block < 4; ++block)
     {
         fillBlock (buffer, block * blockSize);
-        saturator.process (buffer, 0);
+        processPair (mid, side, buffer, 0, blockSize);
     }
 
     // Leave 4x in the middle of a loud signal, then let the base-rate filters ring out at 2x.
-    saturator.setRequestedFactor (2);
+    mid.setRequestedFactor (2);
+    side.setRequestedFactor (2);
 
     for (int block = 0; block < 100; ++block)
     {
         buffer.clear();
-        saturator.process (buffer, 0);
+        processPair (mid, side, buffer, 0, blockSize);
     }
 
-    saturator.setRequestedFactor (4);
+    mid.setRequestedFactor (4);
+    side.setRequestedFactor (4);
     juce::AudioBuffer<float> probe (2, blockSize);
     fillBlock (probe, 0);
     buffer.makeCopyOf (probe);
-    saturator.process (buffer, 0);
+    processPair (mid, side, buffer, 0, blockSize);
 
-    Saturator fresh;
-    fresh.prepare (blockSize, 4, sampleRate, 8.0f);
-    fresh.process (probe, 0);
+    Saturator freshMid, freshSide;
+    freshMid.prepare (blockSize, 4, sampleRate, 8.0f);
+    freshSide.prepare (blockSize, 4, sampleRate, 8.0f);
+    processPair (freshMid, freshSide, probe, 0, blockSize);
 
     // What the base-rate filters have left of the loud signal decays without being snapped to
     // zero, so it is tiny but not nothing; the 4x oversampler's old tail would be the loud
@@ -228,73 +253,71 @@ TEST (Saturator, BlocksLongerThanPreparedAreProcessedInPieces)
 {
     constexpr int longBlock = 1500;
 
-    for (int factor : { 2, 16 })
+    for (int factor : { 1, 2, 16 })
     {
-        Saturator small, large;
-        small.prepare (256, factor, sampleRate, 6.0f);
-        large.prepare (longBlock, factor, sampleRate, 6.0f);
+        Saturator smallMid, smallSide, largeMid, largeSide;
+        for (auto* small : { &smallMid, &smallSide })
+            small->prepare (256, factor, sampleRate, 6.0f);
+        for (auto* large : { &largeMid, &largeSide })
+            large->prepare (longBlock, factor, sampleRate, 6.0f);
 
-        juce::AudioBuffer<float> a (2, longBlock), b (2, longBlock);
+        juce::AudioBuffer<float> a (4, longBlock), b (4, longBlock);
         fillBlock (a, 0);
         b.makeCopyOf (a);
 
-        small.process (a, 1);
-        large.process (b, 1);
+        processPair (smallMid, smallSide, a, 0, longBlock);
+        processPair (largeMid, largeSide, b, 0, longBlock);
 
-        for (int channel = 0; channel < 2; ++channel)
+        for (int channel = 0; channel < 4; ++channel)
             for (int i = 0; i < longBlock; ++i)
                 ASSERT_FLOAT_EQ (a.getSample (channel, i), b.getSample (channel, i))
                     << factor << "x, channel " << channel << ", sample " << i;
     }
 }
 
-TEST (Saturator, MonoBufferIsOversampledLikeTheFirstChannelOfAStereoOne)
+TEST (Saturator, RidingChannelsPassUnshapedAndOnlyWhileOversampling)
 {
-    // A mono bus hands the first saturator a one-channel buffer; the oversampler is built for two.
-    Saturator monoSaturator, stereoSaturator;
-    monoSaturator.prepare (blockSize, 8, sampleRate, 4.0f);
-    stereoSaturator.prepare (blockSize, 8, sampleRate, 4.0f);
-
-    juce::AudioBuffer<float> mono (1, blockSize), stereo (2, blockSize);
-
-    for (int block = 0; block < 3; ++block)
+    // Oversampled, the riding channels go through both oversamplers, whatever the drive (the
+    // processing channels' does not reach them); without oversampling they are untouched.
+    for (int factor : { 1, 4 })
     {
-        fillBlock (stereo, block * blockSize);
-        mono.copyFrom (0, 0, stereo, 0, 0, blockSize);
+        const auto render = [&] (float drive)
+        {
+            Saturator mid, side;
+            mid.prepare (blockSize, factor, sampleRate, drive);
+            side.prepare (blockSize, factor, sampleRate, drive);
+            juce::AudioBuffer<float> buffer (4, blockSize);
+            fillBlock (buffer, 0);
+            processPair (mid, side, buffer, 0, blockSize);
+            return buffer;
+        };
 
-        monoSaturator.process (mono, 0);
-        stereoSaturator.process (stereo, 0);
+        juce::AudioBuffer<float> original (4, blockSize);
+        fillBlock (original, 0);
+        const auto driven = render (5.0f), clean = render (0.0f);
 
-        for (int i = 0; i < blockSize; ++i)
-            ASSERT_EQ (mono.getSample (0, i), stereo.getSample (0, i)) << "block " << block << ", sample " << i;
+        for (int c = 0; c < 4; ++c)
+        {
+            bool drivenDiffers = false, originalDiffers = false;
+            for (int i = 0; i < blockSize; ++i)
+            {
+                drivenDiffers = drivenDiffers || driven.getSample (c, i) != clean.getSample (c, i);
+                originalDiffers = originalDiffers || driven.getSample (c, i) != original.getSample (c, i);
+            }
+            EXPECT_EQ (drivenDiffers, c < 2) << factor << "x, channel " << c;
+            EXPECT_EQ (originalDiffers, c < 2 || factor > 1) << factor << "x, channel " << c;
+        }
     }
-}
-
-TEST (Saturator, WithoutOversamplingTheOtherChannelIsUntouched)
-{
-    Saturator saturator;
-    saturator.prepare (blockSize, 1, sampleRate, 5.0f);
-
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    fillBlock (buffer, 0);
-    juce::AudioBuffer<float> original;
-    original.makeCopyOf (buffer);
-
-    saturator.process (buffer, 0);
-
-    for (int i = 0; i < blockSize; ++i)
-        ASSERT_EQ (buffer.getSample (1, i), original.getSample (1, i));
-
-    EXPECT_GT (std::abs (buffer.getSample (0, 100) - original.getSample (0, 100)), 0.01f);
 }
 
 TEST (Saturator, ProcessingAndSwitchingFactorsAllocateNothing)
 {
-    Saturator saturator;
-    saturator.prepare (blockSize, 1, sampleRate, 3.0f);
+    Saturator mid, side;
+    mid.prepare (blockSize, 1, sampleRate, 3.0f);
+    side.prepare (blockSize, 1, sampleRate, 3.0f);
 
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::AudioBuffer<float> shortBuffer (2, 37);
+    juce::AudioBuffer<float> buffer (4, blockSize);
+    juce::AudioBuffer<float> shortBuffer (4, 37);
 
     ScopedAllocationCounter allocations;
 
@@ -302,27 +325,32 @@ TEST (Saturator, ProcessingAndSwitchingFactorsAllocateNothing)
 
     for (int factor : { 1, 2, 4, 8, 16, 2, 16, 1, 8, 4, 1 })
     {
-        saturator.setRequestedFactor (factor);
+        mid.setRequestedFactor (factor);
+        side.setRequestedFactor (factor);
 
         for (int repeat = 0; repeat < 3; ++repeat, ++block)
         {
             fillBlock (buffer, block * blockSize);
-            saturator.setDrive (float (block % 10));
-            saturator.process (buffer, block % 2);
+            mid.setDrive (float (block % 10));
+            if (block % 2 == 0)
+                processPair (mid, side, buffer, 0, blockSize);
+            else
+                mid.processMono (buffer.getWritePointer (0), blockSize);
         }
 
-        saturator.process (shortBuffer, 0);
-        EXPECT_EQ (saturator.getCurrentFactor(), factor);
+        processPair (mid, side, shortBuffer, 0, 37);
+        EXPECT_EQ (mid.getCurrentFactor(), factor);
     }
 
     EXPECT_EQ (allocations.getNumHeapOperations(), 0u);
 }
 
-TEST (Saturator, BothChannelsAtOnceGiveWhatEachGivesAlone)
+TEST (Saturator, EachChannelOfAPairComesOutAsItsSaturatorAloneGivesIt)
 {
-    // Without oversampling both saturators run in the lanes of one register (the emphasis filters
-    // of a stretch and of the one before it side by side); each channel must come out as its own
-    // saturator running alone gives it, for any block length.
+    // Two saturators run in the lanes of one register (the emphasis filters of a stretch and of
+    // the one before it side by side); each channel must come out as its own saturator running
+    // alone on it (mono) gives it, for any block length. While oversampling, a channel of a pair
+    // also rides through the other saturator's oversampler, so only the base rate compares.
     for (const int block : { 1, 7, 31, 32, 33, 97, 512 })
     {
         SCOPED_TRACE (block);
@@ -339,22 +367,47 @@ TEST (Saturator, BothChannelsAtOnceGiveWhatEachGivesAlone)
         for (int start = 0; start < 4096; start += block)
         {
             const auto n = juce::jmin (block, 4096 - start);
-            pairFirst.switchToRequestedFactor();
-            pairSecond.switchToRequestedFactor();
-            Saturator::processPairAtBaseRate (pairFirst, pair.getWritePointer (0, start), pairSecond,
-                                              pair.getWritePointer (1, start), n);
-            juce::AudioBuffer<float> view (alone.getArrayOfWritePointers(), 2, start, n);
-            aloneFirst.process (view, 0);
-            aloneSecond.process (view, 1);
+            processPair (pairFirst, pairSecond, pair, start, n);
+            aloneFirst.processMono (alone.getWritePointer (0, start), n);
+            aloneSecond.processMono (alone.getWritePointer (1, start), n);
         }
 
-        // The same steps, up to the order of two additions and one division fewer per sample.
-        float worst = 0.0f;
+        // The lanes never mix: the same steps on the same values.
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < 4096; ++i)
-                worst = std::max (worst, std::abs (pair.getSample (c, i) - alone.getSample (c, i)));
-        EXPECT_LT (worst, 2.0e-6f);
+                ASSERT_EQ (pair.getSample (c, i), alone.getSample (c, i)) << "channel " << c << ", sample " << i;
     }
+}
+
+TEST (Saturator, AMonoChannelIsOversampledByItsOwnSaturatorAlone)
+{
+    // Alone, a channel goes through its own oversampler only: it comes out as late as that one
+    // makes it, half what a pair reports.
+    constexpr double frequency = 200.0;
+    const double omega = juce::MathConstants<double>::twoPi * frequency / sampleRate;
+    const auto phaseAt = [&] (int factor)
+    {
+        Saturator saturator;
+        saturator.prepare (blockSize, factor, sampleRate, 0.0f);
+        std::vector<float> samples ((size_t)blockSize);
+        std::complex<double> correlation;
+        for (int block = 0; block < 60; ++block)
+        {
+            for (int i = 0; i < blockSize; ++i)
+                samples[(size_t)i] = 0.5f * float (std::sin (omega * (block * blockSize + i)));
+            saturator.processMono (samples.data(), blockSize);
+            if (block >= 20)
+                for (int i = 0; i < blockSize; ++i)
+                    correlation += double (samples[(size_t)i]) * std::polar (1.0, -omega * (block * blockSize + i));
+        }
+        return correlation;
+    };
+
+    Saturator reference;
+    for (int factor : { 2, 8 })
+        EXPECT_NEAR (std::arg (phaseAt (1) * std::conj (phaseAt (factor))) / omega,
+                     reference.getLatencyForFactor (factor), 0.05)
+            << factor << "x";
 }
 
 TEST (Saturator, AtTheMinimumDriveTheLinearStandInKeepsTheSound)
@@ -370,7 +423,7 @@ TEST (Saturator, AtTheMinimumDriveTheLinearStandInKeepsTheSound)
     {
         Saturator probe;
         probe.prepare (1024, 1, rate, 0.0f);
-        const auto limit = probe.getLinearPeakLimit();
+        const auto limit = SaturatorInternals::linearPeakLimit (probe);
         // Programme peaking around -10 dBFS is left to the stand-in at every rate.
         EXPECT_GT (limit, 0.3f) << rate;
 
@@ -402,23 +455,13 @@ TEST (Saturator, AtTheMinimumDriveTheLinearStandInKeepsTheSound)
                                        ? 2.0f * std::sin (float (start - 12000) / 6000.0f * 3.14159f)
                                        : 0.0f;
                 for (auto* saturator : { &pairFirst, &pairSecond, &aloneFirst, &aloneSecond })
-                {
-                    saturator->setDrive (drive);
                     saturator->setRequestedFactor (start >= 24000 ? 2 : 1);
-                    saturator->switchToRequestedFactor();
-                }
-                juce::AudioBuffer<float> view (alone.getArrayOfWritePointers(), 2, start, n);
-                aloneFirst.process (view, 0);
-                aloneSecond.process (view, 1);
-                if (pairFirst.getCurrentFactor() == 1)
-                {
-                    Saturator::processPairAtBaseRate (pairFirst, pair.getWritePointer (0, start), pairSecond,
-                                                      pair.getWritePointer (1, start), n);
-                    continue;
-                }
-                juce::AudioBuffer<float> pairView (pair.getArrayOfWritePointers(), 2, start, n);
-                pairFirst.process (pairView, 0);
-                pairSecond.process (pairView, 1);
+                for (auto* saturator : { &pairFirst, &pairSecond })
+                    saturator->setDrive (drive);
+                for (auto* saturator : { &aloneFirst, &aloneSecond })
+                    saturator->setDrive (std::max (drive, wholeWayDrive));
+                processPair (aloneFirst, aloneSecond, alone, start, n);
+                processPair (pairFirst, pairSecond, pair, start, n);
             }
 
             float worst = 0.0f;
@@ -439,7 +482,7 @@ TEST (Saturator, WhereTheLinearStandInComesAndGoesDependsOnTheSignalNotOnTheBloc
     constexpr int length = 12000;
     Saturator probe;
     probe.prepare (512, 1, sampleRate, 0.0f);
-    const auto limit = probe.getLinearPeakLimit();
+    const auto limit = SaturatorInternals::linearPeakLimit (probe);
 
     juce::AudioBuffer<float> input (2, length);
     for (int c = 0; c < 2; ++c)
@@ -465,18 +508,8 @@ TEST (Saturator, WhereTheLinearStandInComesAndGoesDependsOnTheSignalNotOnTheBloc
             const auto edge = start < 7000 ? 7000 : start < 8000 ? 8000 : length;
             const auto n = juce::jmin (blockSizes[next++ % blockSizes.size()], edge - start);
             for (auto* saturator : { &first, &second })
-                saturator->setDrive (driveAt (start));
-            if (wholeWay)
-            {
-                juce::AudioBuffer<float> view (output.getArrayOfWritePointers(), 2, start, n);
-                first.process (view, 0);
-                second.process (view, 1);
-            }
-            else
-            {
-                Saturator::processPairAtBaseRate (first, output.getWritePointer (0, start), second,
-                                                  output.getWritePointer (1, start), n);
-            }
+                saturator->setDrive (wholeWay ? std::max (driveAt (start), wholeWayDrive) : driveAt (start));
+            processPair (first, second, output, start, n);
             start += n;
         }
         return output;

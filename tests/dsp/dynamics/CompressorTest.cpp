@@ -243,58 +243,6 @@ TEST (Compressor, NewSettingsApplyFromTheNextStretch)
     EXPECT_NEAR (toDb (alone.compressor.getGainReduction()), -7.5f, 0.001f);
 }
 
-TEST (Compressor, SettingsChangedFromAnotherThreadArriveWhole)
-{
-    // Set A reduces a -20 dB input by 7.5 dB and set B by 10 dB; a sample that mixed them would
-    // show 5 dB (A's threshold, B's ratio) or 15 dB (B's threshold, A's ratio).
-    Alone alone;
-    auto& compressor = alone.compressor;
-    compressor.prepare (sampleRate, -30.0f, 4.0f, 1.0f, 20.0f, 0.0f);
-    alone.settle (0.1f);
-
-    std::atomic<bool> stop{ false };
-    std::atomic<int> published{ 0 };
-    std::thread writer (
-        [&]
-        {
-            for (int i = 0; !stop; ++i, ++published)
-            {
-                if (i % 2 == 0)
-                    compressor.setParameters (-40.0f, 2.0f, 1.0f, 20.0f, 0.0f);
-                else
-                    compressor.setParameters (-30.0f, 4.0f, 1.0f, 20.0f, 0.0f);
-            }
-        });
-
-    int numA = 0, numB = 0, numOther = 0;
-
-    // On a busy machine the writer may start late: read until both sets have been seen, within a
-    // generous bound, so the check never depends on scheduling.
-    while (published < 2)
-        std::this_thread::yield();
-
-    for (int i = 0; i < 300000 || ((numA == 0 || numB == 0) && i < 50000000); ++i)
-    {
-        float sample = 0.1f;
-        alone.run (&sample, 1);
-        const float reductionDb = -toDb (sample / 0.1f);
-
-        if (std::abs (reductionDb - 7.5f) < 0.01f)
-            ++numA;
-        else if (std::abs (reductionDb - 10.0f) < 0.01f)
-            ++numB;
-        else
-            ++numOther;
-    }
-
-    stop = true;
-    writer.join();
-
-    EXPECT_EQ (numOther, 0);
-    EXPECT_GT (numA, 0);
-    EXPECT_GT (numB, 0);
-}
-
 TEST (Compressor, ProcessingAllocatesNothing)
 {
     Alone alone;

@@ -79,7 +79,7 @@ TEST (StereoStrip, SettingsFromAnotherThreadArriveAtTheNextBlockAndGlideOverAbou
     EXPECT_EQ (strip.getControlInterval(), 56);
 
     std::thread ([&] { strip.setInputGainDb (0, -12.0f); }).join();
-    EXPECT_EQ (strip.getGlidingInputGainDb (0), 0.0f) << "nothing moves before the next block";
+    EXPECT_EQ (StereoStripInternals::glidingInputGainDb (strip, 0), 0.0f) << "nothing moves before the next block";
 
     // One control tick per block of one interval: 85 steps of the glide, then at rest.
     const int steps = (int)std::floor (0.1 / 56 * sampleRate);
@@ -88,9 +88,9 @@ TEST (StereoStrip, SettingsFromAnotherThreadArriveAtTheNextBlockAndGlideOverAbou
     {
         process (strip, buffer, (k - 1) * 56, 56);
         const auto expected = k >= steps ? -12.0f : -12.0f * (float)k / (float)steps;
-        ASSERT_NEAR (strip.getGlidingInputGainDb (0), expected, 1.0e-4f) << k;
+        ASSERT_NEAR (StereoStripInternals::glidingInputGainDb (strip, 0), expected, 1.0e-4f) << k;
     }
-    EXPECT_EQ (strip.getGlidingInputGainDb (0), -12.0f);
+    EXPECT_EQ (StereoStripInternals::glidingInputGainDb (strip, 0), -12.0f);
 
     // What a setter was last told, read back.
     const auto settings = strip.getSettings();
