@@ -101,9 +101,8 @@ static void linearPhaseEq (benchmark::State& state)
             // The second curve differs a little, so that a change is a new filter.
             const auto design = EqBandDesign::makeAudioCoefficients (
                 peerBands[b].type, peerBands[b].hertz, peerBands[b].q, peerBands[b].gainDb - (float)c, sampleRate);
-            const auto* k = design.coefficients;
             for (auto& channel : curves[(size_t)c].channels)
-                channel.add ({ k[0], k[1], k[2], k[3], k[4] });
+                channel.add ({ design.b0, design.b1, design.b2, design.a1, design.a2 });
         }
 
     LinearPhaseEq eq;
