@@ -98,6 +98,35 @@ const juce::StringArray& oversamplingNames()
     return names;
 }
 
+bool isListOfNames (TextFamily family) noexcept
+{
+    switch (family)
+    {
+        case TextFamily::offlineQuality:
+        case TextFamily::mode:
+        case TextFamily::oversamplingFactor:
+        case TextFamily::filterType:
+            return true;
+        case TextFamily::bypassSwitch:
+        case TextFamily::onOffSwitch:
+        case TextFamily::decibels1:
+        case TextFamily::decibels2:
+        case TextFamily::threshold:
+        case TextFamily::ratio:
+        case TextFamily::milliseconds:
+        case TextFamily::percent:
+        case TextFamily::plain2:
+        case TextFamily::plain1:
+        case TextFamily::panCentre:
+        case TextFamily::panLeft:
+        case TextFamily::panRight:
+        case TextFamily::frequency:
+        case TextFamily::detectorHighPass:
+            break;
+    }
+    return false;
+}
+
 juce::String valueToText (TextFamily family, float value)
 {
     switch (family)

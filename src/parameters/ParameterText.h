@@ -37,4 +37,8 @@ const juce::StringArray& filterTypeNames();
 
 // The oversampling choices in parameter order: "1x", "2x", "4x", "8x", "16x".
 const juce::StringArray& oversamplingNames();
+
+// Whether the family's values are named alternatives (filter types, factors, modes), which hosts
+// should offer as a list to pick from. Switches are not: hosts show them as toggles.
+bool isListOfNames (TextFamily family) noexcept;
 } // namespace ParameterText

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace
@@ -64,16 +65,19 @@ private:
 
     void timerCallback() override
     {
+        // By index: a relay's task may reach the host, which may create another processor (and
+        // relay) meanwhile, on this thread.
         const juce::ScopedLock lock (relaysLock);
-        for (auto* relay : relays)
-            relay->relayPending();
+        for (size_t i = 0; i < relays.size(); ++i)
+            relays[i]->relayPending();
     }
 
     juce::CriticalSection relaysLock;
     std::vector<BroadcastRelay*> relays;
 };
 
-BroadcastRelay::BroadcastRelay (juce::ActionBroadcaster& broadcasterToUse) : broadcaster (broadcasterToUse)
+BroadcastRelay::BroadcastRelay (juce::ActionBroadcaster& broadcasterToUse, std::function<void()> taskToRun) :
+    broadcaster (broadcasterToUse), task (std::move (taskToRun))
 {
     static_assert (std::size (relayedMessages) <= std::tuple_size_v<decltype (pending)>);
 
@@ -98,6 +102,17 @@ void BroadcastRelay::send (const char* message) noexcept
         pending[(size_t)index].store (true, std::memory_order_release);
 }
 
+void BroadcastRelay::requestTask() noexcept
+{
+    if (task == nullptr)
+        return;
+
+    if (isMessageThread())
+        task();
+    else
+        taskPending.store (true, std::memory_order_release);
+}
+
 void BroadcastRelay::relayPending()
 {
     messageThread.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
@@ -105,4 +120,7 @@ void BroadcastRelay::relayPending()
     for (size_t i = 0; i < std::size (relayedMessages); ++i)
         if (pending[i].exchange (false, std::memory_order_acq_rel))
             broadcaster.sendActionMessage (relayedMessages[i]);
+
+    if (taskPending.exchange (false, std::memory_order_acq_rel))
+        task();
 }

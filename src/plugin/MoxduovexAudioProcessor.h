@@ -110,7 +110,7 @@ public:
         return rate > 0.0 ? rate : 44100.0;
     }
 
-    // Chooses the oversampling factor and reports the latency.
+    // Chooses the oversampling factor and reports the latency (see reportLatency).
     void applyOversamplingChoice();
     int chooseOversamplingFactor() const;
     // What the strip delays by at a factor: both oversampling passes in stereo, the first alone on
@@ -202,7 +202,16 @@ private:
 
     juce::AudioProcessorParameter* globalBypassParameter = nullptr;
 
-    BroadcastRelay broadcastRelay{ *this };
+    // Tells the host the latency of the requested factor: at once where that is safe, otherwise
+    // from the message thread, through the relay's task.
+    void reportLatency();
+    void reportLatencyNow();
+    BroadcastRelay broadcastRelay{ *this, [this] { reportLatencyNow(); } };
+
+    // Between prepareToPlay and releaseResources, while an audio thread may run.
+    std::atomic<bool> activated{ false };
+    // The rate the analysers were last prepared for (0: not yet).
+    double analysersRate = 0.0;
 
     void completeIncomingState (juce::ValueTree& incoming) const;
     void applyPreset (juce::ValueTree& incoming);

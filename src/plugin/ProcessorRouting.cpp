@@ -183,15 +183,33 @@ int MoxduovexAudioProcessor::latencyForFactor (int factor) const
 
 void MoxduovexAudioProcessor::applyOversamplingChoice()
 {
-    const auto factor = chooseOversamplingFactor();
-    strip.setOversamplingFactor (factor);
-    setLatencySamples (latencyForFactor (factor));
+    strip.setOversamplingFactor (chooseOversamplingFactor());
+    reportLatency();
 }
 
-void MoxduovexAudioProcessor::numChannelsChanged()
+void MoxduovexAudioProcessor::reportLatency()
 {
-    setLatencySamples (latencyForFactor (strip.getRequestedFactor()));
+    // The VST3 wrapper (and the VST, AU and AAX ones) answers a latency change by asking the host to
+    // restart the plug-in, and from any thread but the message thread it posts that request there,
+    // which takes a lock and may allocate. While the plug-in is active the change may come on the
+    // audio thread (automation of the factor), so it is reported from the message thread instead,
+    // within a few milliseconds; those hosts take up a new latency only once they have restarted
+    // the plug-in anyway. An inactive plug-in has no audio thread, and a host that changes the
+    // factor and then activates it reads the latency at once. The LV2 wrapper writes the latency
+    // into its port with every block and tells nobody, so it, the Standalone and a processor used
+    // on its own always get the change at once, in the block it starts in.
+    const auto toldThroughTheHost = wrapperType == wrapperType_VST3 || wrapperType == wrapperType_VST ||
+                                    wrapperType == wrapperType_AudioUnit || wrapperType == wrapperType_AudioUnitv3 ||
+                                    wrapperType == wrapperType_AAX;
+    if (toldThroughTheHost && activated.load (std::memory_order_acquire))
+        broadcastRelay.requestTask();
+    else
+        reportLatencyNow();
 }
+
+void MoxduovexAudioProcessor::reportLatencyNow() { setLatencySamples (latencyForFactor (strip.getRequestedFactor())); }
+
+void MoxduovexAudioProcessor::numChannelsChanged() { reportLatency(); }
 
 void MoxduovexAudioProcessor::setNonRealtime (bool isNonRealtime) noexcept
 {

@@ -28,14 +28,25 @@ void MoxduovexAudioProcessor::prepareToPlay (double newSampleRate, int maximumEx
         sendMessage (BroadcastMessages::sampleRateChanged);
     }
 
-    // Both told first, so their waits for the exit overlap instead of adding up.
-    midAnalyser.signalThreadShouldExit();
-    sideAnalyser.signalThreadShouldExit();
-    midAnalyser.prepareAnalyser (newSampleRate);
-    sideAnalyser.prepareAnalyser (newSampleRate);
+    // The analysers only depend on the rate. VST3 hosts deactivate and activate the plug-in again
+    // whenever its latency changes (a switch of the oversampling factor), with the audio waiting:
+    // at an unchanged rate the running analysers are kept, sparing the waits for their threads.
+    if (newSampleRate != analysersRate || !midAnalyser.isThreadRunning() || !sideAnalyser.isThreadRunning())
+    {
+        // Both told first, so their waits for the exit overlap instead of adding up.
+        midAnalyser.signalThreadShouldExit();
+        sideAnalyser.signalThreadShouldExit();
+        midAnalyser.prepareAnalyser (newSampleRate);
+        sideAnalyser.prepareAnalyser (newSampleRate);
+        analysersRate = newSampleRate;
+    }
+
+    activated.store (true, std::memory_order_release);
 }
 
-void MoxduovexAudioProcessor::releaseResources() { stopAnalysers(); }
+// The analyser threads stay (asleep while no display wants a spectrum) for the next preparation;
+// the destructor stops them.
+void MoxduovexAudioProcessor::releaseResources() { activated.store (false, std::memory_order_release); }
 
 void MoxduovexAudioProcessor::stopAnalysers()
 {

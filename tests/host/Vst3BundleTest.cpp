@@ -1,12 +1,24 @@
 #include "EarlierParameters.h"
 #include "parameters/EqBandDisplay.h"
 #include "parameters/ParameterLayout.h"
+#include "support/HeapCounter.h"
+#include "support/MessagePump.h"
 #include "support/SignalMeasures.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/ivstmessage.h>
 
+#include <dlfcn.h>
 #include <malloc.h>
+
+#include <chrono>
+#include <iostream>
+#include <thread>
 
 namespace
 {
@@ -79,6 +91,100 @@ juce::MemoryBlock joinHostState (ComponentState& state, const juce::MemoryBlock&
     juce::MemoryBlock hostState;
     juce::AudioProcessor::copyXmlToBinary (*state.hostState, hostState);
     return hostState;
+}
+
+// The plug-in as the VST3 interfaces show it to a host, without the framework's hosting in
+// between: the module's factory, its component and edit controller, connected to each other as
+// hosts connect them. Only what a host reads from the controller is needed here.
+class Vst3Interfaces
+{
+public:
+    Vst3Interfaces()
+    {
+        using namespace Steinberg;
+        const auto binaries = juce::File (MOXDUOVEX_VST3_BUNDLE)
+                                  .getChildFile ("Contents/x86_64-linux")
+                                  .findChildFiles (juce::File::findFiles, false, "*.so");
+        if (binaries.isEmpty() ||
+            (module = dlopen (binaries[0].getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL)) == nullptr)
+            return;
+
+        auto entry = reinterpret_cast<bool (*) (void*)> (dlsym (module, "ModuleEntry"));
+        auto getFactory = reinterpret_cast<IPluginFactory* (*)()> (dlsym (module, "GetPluginFactory"));
+        if (entry == nullptr || !entry (module) || getFactory == nullptr || (factory = getFactory()) == nullptr)
+            return;
+        enteredModule = true;
+
+        for (int32 i = 0; i < factory->countClasses(); ++i)
+        {
+            PClassInfo info{};
+            if (factory->getClassInfo (i, &info) == kResultOk && std::strcmp (info.category, kVstAudioEffectClass) == 0)
+                factory->createInstance (info.cid, Vst::IComponent_iid, reinterpret_cast<void**> (&component));
+        }
+        TUID controllerId{};
+        if (component == nullptr || component->initialize (nullptr) != kResultOk ||
+            component->getControllerClassId (controllerId) != kResultOk ||
+            factory->createInstance (controllerId, Vst::IEditController_iid, reinterpret_cast<void**> (&controller)) !=
+                kResultOk ||
+            controller->initialize (nullptr) != kResultOk)
+            return;
+
+        component->queryInterface (Vst::IConnectionPoint_iid, reinterpret_cast<void**> (&componentConnection));
+        controller->queryInterface (Vst::IConnectionPoint_iid, reinterpret_cast<void**> (&controllerConnection));
+        if (componentConnection != nullptr && controllerConnection != nullptr)
+        {
+            componentConnection->connect (controllerConnection);
+            controllerConnection->connect (componentConnection);
+        }
+    }
+
+    ~Vst3Interfaces()
+    {
+        if (componentConnection != nullptr && controllerConnection != nullptr)
+        {
+            componentConnection->disconnect (controllerConnection);
+            controllerConnection->disconnect (componentConnection);
+        }
+        for (auto* connection : { componentConnection, controllerConnection })
+            if (connection != nullptr)
+                connection->release();
+        if (controller != nullptr)
+        {
+            controller->terminate();
+            controller->release();
+        }
+        if (component != nullptr)
+        {
+            component->terminate();
+            component->release();
+        }
+        if (factory != nullptr)
+            factory->release();
+        if (enteredModule)
+            if (auto exit = reinterpret_cast<bool (*)()> (dlsym (module, "ModuleExit")))
+                exit();
+        if (module != nullptr)
+            dlclose (module);
+    }
+
+    Vst3Interfaces (const Vst3Interfaces&) = delete;
+    Vst3Interfaces& operator= (const Vst3Interfaces&) = delete;
+
+    Steinberg::Vst::IEditController* getController() const { return controller; }
+
+private:
+    void* module = nullptr;
+    bool enteredModule = false;
+    Steinberg::IPluginFactory* factory = nullptr;
+    Steinberg::Vst::IComponent* component = nullptr;
+    Steinberg::Vst::IEditController* controller = nullptr;
+    Steinberg::Vst::IConnectionPoint* componentConnection = nullptr;
+    Steinberg::Vst::IConnectionPoint* controllerConnection = nullptr;
+};
+
+juce::String fromVst3String (const Steinberg::Vst::TChar* text)
+{
+    return juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (text)));
 }
 
 class Vst3Bundle : public ::testing::Test
@@ -162,6 +268,58 @@ TEST_F (Vst3Bundle, ShowsTheParametersInOrderWithTheirNamesAndTexts)
         ASSERT_NE (withId, nullptr);
         EXPECT_EQ (withId->getParameterID(), juce::String ((juce::int64) (definition.id.hashCode() & 0x7fffffff)));
     }
+}
+
+TEST (Vst3BundleInterfaces, OffersTheNamedChoicesAsListsAndTheSwitchesAsToggles)
+{
+    // Hosts build their generic controls from the edit controller's descriptions: a list is a
+    // menu of the value texts, one step without the list flag a toggle, and anything else a
+    // slider. The filter types, the oversampling factor, the mode and the offline quality name
+    // their values and belong in a menu; the bypass, solo and display switches are toggles.
+    using Steinberg::Vst::ParameterInfo;
+    const Vst3Interfaces plugin;
+    auto* controller = plugin.getController();
+    ASSERT_NE (controller, nullptr) << "cannot set up " << MOXDUOVEX_VST3_BUNDLE;
+
+    const auto definitions = ParameterLayout::makeDefinitions (EqBands::makeDefaultBands());
+    ASSERT_EQ (controller->getParameterCount(), (Steinberg::int32)definitions.size());
+
+    int lists = 0;
+    for (Steinberg::int32 index = 0; index < controller->getParameterCount(); ++index)
+    {
+        ParameterInfo info{};
+        ASSERT_EQ (controller->getParameterInfo (index, info), Steinberg::kResultOk);
+        const auto& definition = definitions[(size_t)index];
+        SCOPED_TRACE (definition.id.toStdString());
+        EXPECT_EQ (fromVst3String (info.title), definition.name);
+
+        const auto isList = (info.flags & ParameterInfo::kIsList) != 0;
+        const auto namesItsValues = definition.textFamily == TextFamily::filterType ||
+                                    definition.textFamily == TextFamily::oversamplingFactor ||
+                                    definition.textFamily == TextFamily::mode ||
+                                    definition.textFamily == TextFamily::offlineQuality;
+        EXPECT_EQ (isList, namesItsValues);
+        EXPECT_NE (info.flags & ParameterInfo::kCanAutomate, 0);
+        EXPECT_EQ ((info.flags & ParameterInfo::kIsBypass) != 0, definition.id == "paramBypassGlobal");
+
+        const auto steps = (int)std::lround (definition.range.end - definition.range.start);
+        EXPECT_EQ (info.stepCount, definition.discrete ? steps : 0);
+
+        // What a host's menu shows: each step's own text.
+        if (isList)
+        {
+            ++lists;
+            for (int step = 0; step <= info.stepCount; ++step)
+            {
+                Steinberg::Vst::String128 text{};
+                ASSERT_EQ (controller->getParamStringByValue (info.id, (double)step / info.stepCount, text),
+                           Steinberg::kResultOk);
+                EXPECT_EQ (fromVst3String (text),
+                           ParameterText::valueToText (definition.textFamily, definition.range.start + (float)step));
+            }
+        }
+    }
+    EXPECT_EQ (lists, 8 + 3);
 }
 
 TEST_F (Vst3Bundle, AddsTheDetectorHighPassesAfterTheEarlierParametersWhichKeepTheirIndicesAndIdentifiers)
@@ -466,4 +624,87 @@ TEST_F (Vst3Bundle, MonoBusReportsTheDelayAnImpulseReallyHas)
         EXPECT_NEAR (peak - 100, latency, 1) << "choice " << choice;
         plugin->releaseResources();
     }
+}
+
+TEST_F (Vst3Bundle, SwitchesTheOversamplingFactorWithoutTouchingTheHeapOnTheAudioThreadAndReportsTheLatency)
+{
+    // As a DAW plays automation: the factor changes between two blocks on the audio thread, here a
+    // thread of the test's own, neither the host's message thread nor the plug-in's. The
+    // framework's hosting makes the same heap operations in every block (its own); a block in
+    // which the factor changes, 1x to 16x and back, must make no more.
+    constexpr int blockSize = 256;
+    plugin->prepareToPlay (48000.0, blockSize);
+    auto* oversampling = plugin->getParameters()[indexOf ("paramOversampling")];
+    auto* drive = plugin->getParameters()[indexOf ("paramMidDrive")];
+    ASSERT_EQ (plugin->getLatencySamples(), 0);
+
+    constexpr int numBlocks = 50, switchEvery = 10;
+    std::vector<size_t> heapOperations (numBlocks, 0);
+    const auto toSixteen = [] (int block) { return (block / switchEvery) % 2 == 0; };
+    std::thread audio (
+        [&]
+        {
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            juce::MidiBuffer midi;
+            for (int block = 0; block < numBlocks; ++block)
+            {
+                // The first block also sets up what the hosting keeps and, with a parameter change,
+                // this thread's share of the plug-in's thread-local storage, which glibc allocates
+                // when a thread first touches it in a loaded library.
+                if (block == 0)
+                    drive->setValue (0.5f);
+                if (block % switchEvery == switchEvery / 2)
+                    oversampling->setValue (toSixteen (block) ? 1.0f : 0.0f);
+                for (int channel = 0; channel < 2; ++channel)
+                    for (int i = 0; i < blockSize; ++i)
+                        buffer.setSample (channel, i, 0.25f * std::sin ((float)(block * blockSize + i) * 0.03f));
+
+                const ScopedHeapCounter counter;
+                plugin->processBlock (buffer, midi);
+                heapOperations[(size_t)block] = counter.getNumHeapOperations();
+            }
+        });
+    audio.join();
+
+    const auto usual = heapOperations[1];
+    for (int block = 1; block < numBlocks; ++block)
+        EXPECT_EQ (heapOperations[(size_t)block], usual)
+            << "block " << block << (block % switchEvery == switchEvery / 2 ? ", the factor switched" : "");
+
+    // The host still learns the latency of the last switch, to 16x. (It comes back to the host's
+    // controller from the plug-in's output, where the latest value of each parameter wins; a change
+    // made on the host's message thread meanwhile could be undone by an older value coming back.)
+    EXPECT_TRUE (TestSupport::pumpMessagesUntil ([&] { return plugin->getLatencySamples() > 0; }, 10000))
+        << "the host never heard of the latency at 16x";
+    plugin->releaseResources();
+}
+
+TEST_F (Vst3Bundle, ReportsWhatItsReactivationAfterAFactorSwitchCosts)
+{
+    // A VST3 host deactivates and activates the plug-in whenever its latency changes, while the
+    // audio waits; nothing but the factor changed, so the plug-in should take far less than a
+    // block. Reported, not asserted: a busy machine slows it down.
+    constexpr int blockSize = 256;
+    constexpr double sampleRate = 48000.0;
+    auto* oversampling = plugin->getParameters()[indexOf ("paramOversampling")];
+    plugin->prepareToPlay (sampleRate, blockSize);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    buffer.clear();
+    juce::MidiBuffer midi;
+
+    double longest = 0.0;
+    for (int round = 0; round < 8; ++round)
+    {
+        oversampling->setValue (round % 2 == 0 ? 1.0f : 0.0f);
+        plugin->processBlock (buffer, midi);
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        plugin->releaseResources();
+        plugin->prepareToPlay (sampleRate, blockSize);
+        longest = std::max (longest, juce::Time::getMillisecondCounterHiRes() - start);
+        plugin->processBlock (buffer, midi);
+    }
+    const auto blockMs = 1000.0 * blockSize / sampleRate;
+    std::cout << "[ REPORT   ] re-activation after a factor switch: at most " << longest << " ms, " << longest / blockMs
+              << " of a " << blockSize << "-sample block\n";
+    plugin->releaseResources();
 }

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -37,4 +38,23 @@ TEST (BroadcastRelayTest, RelaysSharingOneTimerEachDeliverTheirOwnMarksAndOutliv
     EXPECT_TRUE (TestSupport::pumpMessagesUntil ([&] { return second.messages.size() == 1; }));
     EXPECT_EQ (second.take(), juce::StringArray (BroadcastMessages::sampleRateChanged));
     EXPECT_TRUE (first.take().isEmpty());
+}
+
+TEST (BroadcastRelayTest, ATaskRequestedFromAnotherThreadRunsOnTheMessageThread)
+{
+    juce::ActionBroadcaster broadcaster;
+    std::vector<std::thread::id> runs;
+    BroadcastRelay relay (broadcaster, [&] { runs.push_back (std::this_thread::get_id()); });
+    const auto messageThread = std::this_thread::get_id();
+
+    // On the message thread it runs at once.
+    relay.requestTask();
+    ASSERT_EQ (runs.size(), 1u);
+
+    // From another thread (the audio thread) only marked, and run by the relay's timer.
+    std::thread requester ([&] { relay.requestTask(); });
+    requester.join();
+    EXPECT_EQ (runs.size(), 1u);
+    ASSERT_TRUE (TestSupport::pumpMessagesUntil ([&] { return runs.size() == 2; }));
+    EXPECT_EQ (runs[1], messageThread);
 }
