@@ -10,24 +10,10 @@ void SectionCascades::Cascade::add (const Section& section) noexcept
 
 double SectionCascades::Cascade::magnitudeAt (double hertz, double sampleRate) const noexcept
 {
-    // In terms of phi = sin^2 (w / 2): near 0 Hz the usual 1 + a1 cos w + a2 cos 2w cancels to the
-    // few digits that a low band at a high rate lives in, while phi keeps them.
-    const auto s = std::sin (juce::MathConstants<double>::pi * hertz / sampleRate);
-    const auto phi = s * s;
-    auto squared = 1.0;
-
+    auto magnitude = 1.0;
     for (int i = 0; i < count; ++i)
-    {
-        const auto& c = sections[(size_t)i];
-        const auto sumB = c.b0 + c.b1 + c.b2;
-        const auto sumA = 1.0 + c.a1 + c.a2;
-        const auto numerator =
-            sumB * sumB - 4.0 * (c.b0 * c.b1 + 4.0 * c.b0 * c.b2 + c.b1 * c.b2) * phi + 16.0 * c.b0 * c.b2 * phi * phi;
-        const auto denominator = sumA * sumA - 4.0 * (c.a1 + 4.0 * c.a2 + c.a1 * c.a2) * phi + 16.0 * c.a2 * phi * phi;
-        squared *= std::max (numerator, 0.0) / denominator;
-    }
-
-    return std::sqrt (squared);
+        magnitude *= sections[(size_t)i].magnitudeAt (hertz, sampleRate);
+    return magnitude;
 }
 
 namespace LinearPhaseDesign

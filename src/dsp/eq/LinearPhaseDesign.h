@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/core/BiquadDesign.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
@@ -13,10 +15,7 @@ struct SectionCascades
 {
     static constexpr int maximumSections = 8;
 
-    struct Section
-    {
-        double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
-    };
+    using Section = BiquadDesign;
 
     struct Cascade
     {
