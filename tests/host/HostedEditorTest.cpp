@@ -127,16 +127,25 @@ void chooseFromLogoMenu (HostedEditor& editor, int item, float scale)
     const auto shown = std::chrono::steady_clock::now();
 
     // A click chooses the item the menu has highlighted; on a loaded machine the menu may not yet
-    // have taken the first move over it, so the mouse moves until the item shows it is highlighted.
+    // have taken the first move over it, so the mouse moves until the item shows it is highlighted
+    // (in neither the menu's plain colour nor the editor's, which a menu that closed would show).
     const auto unhighlighted = editor.pixel (itemAt);
+    const auto isHighlighted = [&]
+    {
+        const auto colour = editor.pixel (itemAt);
+        return colour != unhighlighted && colour != underTheMenu;
+    };
     bool highlighted = false;
-    for (int attempt = 0; attempt < 4 && !highlighted; ++attempt)
+    for (int attempt = 0; attempt < 4 && !highlighted && menuIsOpen(); ++attempt)
     {
         editor.moveOver ({ itemAt.x + attempt, itemAt.y });
-        highlighted = waitUntil ([&] { return editor.pixel (itemAt) != unhighlighted; }, 500);
+        highlighted = waitUntil (isHighlighted, 1000);
     }
-    EXPECT_TRUE (highlighted) << "the menu item was never highlighted";
     std::this_thread::sleep_until (shown + std::chrono::milliseconds (300));
+    // A menu that closes by itself loses the user's choice: a fault of the editor's, not a slow
+    // machine's.
+    ASSERT_TRUE (menuIsOpen()) << "the menu closed by itself before its item could be clicked";
+    EXPECT_TRUE (highlighted) << "the menu item was never highlighted";
     editor.click (itemAt);
 }
 
@@ -353,9 +362,10 @@ TEST_P (HostedEditorTest, TheHostWindowAndTheEditorFollowEachOtherBothWays)
                std::to_string (own.width) + "x" + std::to_string (own.height);
     };
 
-    // The editor changes its own size by its corner, larger and then smaller: the host's window
-    // follows both ways.
-    for (const auto& [dx, dy] : { std::pair{ 300, 160 }, std::pair{ -150, -80 } })
+    // The editor changes its own size by its corner, larger, smaller, and smaller than it opened
+    // (Ardour keeps a resizable VST3's window no smaller than the size it opened at): the host's
+    // window follows each way.
+    for (const auto& [dx, dy] : { std::pair{ 300, 160 }, std::pair{ -150, -80 }, std::pair{ -400, -213 } })
     {
         const auto before = editor->getEditorSize();
         editor->drag ({ before.width - 4, before.height - 4 }, { before.width - 4 + dx, before.height - 4 + dy }, 15,
@@ -383,7 +393,7 @@ TEST_P (HostedEditorTest, TheHostWindowAndTheEditorFollowEachOtherBothWays)
     EXPECT_TRUE (waitUntil ([&] { return editorIs ({ 987, 526 }) && hostIs ({ 987, 526 }); }, 3000)) << describe();
 
     // The user drags the host's window larger, then smaller again (hosts keep it no smaller than
-    // the editor's first size): the editor fills it.
+    // the size the editor last took of its own): the editor fills it.
     for (const Size size : { Size{ 1480, 789 }, Size{ 1200, 640 } })
     {
         editor->resizeHostWindow (size);
