@@ -1,5 +1,6 @@
 #include "presets_ui/PresetBrowser.h"
 
+#include "editor/DesktopOpener.h"
 #include "look/Palette.h"
 #include "processor/BroadcastMessages.h"
 #include "processor/MoxduovexAudioProcessor.h"
@@ -189,17 +190,22 @@ void PresetBrowser::showPresetMenu()
 
     menuShowing = true;
 
-    // Modal loops are not available to plug-ins, so the choice arrives in a callback; the browser
-    // may be gone by then.
-    presetMenu.showMenuAsync (
-        juce::PopupMenu::Options().withTargetComponent (prevButton.get()).withMinimumWidth (getWidth()),
-        [safeThis = juce::Component::SafePointer<PresetBrowser> (this)] (int result)
+    // Once the host has answered the click (see PopupLauncher). Modal loops are not available to
+    // plug-ins, so the choice arrives in a callback; the browser may be gone by then.
+    popupLauncher.launch (
+        *this,
+        [this]
         {
-            if (safeThis == nullptr)
-                return;
+            presetMenu.showMenuAsync (
+                juce::PopupMenu::Options().withTargetComponent (prevButton.get()).withMinimumWidth (getWidth()),
+                [safeThis = juce::Component::SafePointer<PresetBrowser> (this)] (int result)
+                {
+                    if (safeThis == nullptr)
+                        return;
 
-            safeThis->handleMenuResult (result);
-            safeThis->menuShowing = false;
+                    safeThis->handleMenuResult (result);
+                    safeThis->menuShowing = false;
+                });
         });
 }
 
@@ -210,7 +216,7 @@ void PresetBrowser::handleMenuResult (int result)
 
     if (result == organiseItemId)
     {
-        juce::File (presetsFolder).revealToUser();
+        DesktopOpener::revealFolder (juce::File (presetsFolder), getTopLevelComponent());
         return;
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/PopupLauncher.h"
 #include "look/LookAndFeelVariants.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -66,6 +67,7 @@ private:
     juce::Array<juce::String> presetPaths;
     juce::PopupMenu presetMenu;
     bool menuShowing = false;
+    PopupLauncher popupLauncher;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBrowser)
 };

@@ -1,5 +1,6 @@
 #include "presets_ui/PresetSaveDialog.h"
 
+#include "editor/DesktopOpener.h"
 #include "look/Fonts.h"
 #include "look/Palette.h"
 #include "presets_ui/DialogCloseButton.h"
@@ -232,7 +233,7 @@ void PresetSaveDialog::buttonClicked (juce::Button* button)
     else if (button == organiseButton.get())
     {
         if (juce::File::isAbsolutePath (presetsFolder))
-            juce::File (presetsFolder).revealToUser();
+            DesktopOpener::revealFolder (juce::File (presetsFolder), getTopLevelComponent());
     }
     else if (button == saveButton.get())
     {
