@@ -41,7 +41,8 @@ protected:
     {
         const auto opener = folder.getChildFile (name);
         folder.createDirectory();
-        opener.replaceWithText ("#!/bin/sh\n" + script + "\n");
+        // The framework writes \r\n line ends unless told, which no shell reads as an interpreter line.
+        opener.replaceWithText ("#!/bin/sh\n" + script + "\n", false, false, "\n");
         opener.setExecutePermission (true);
         return opener;
     }
