@@ -39,6 +39,10 @@ void HostWindowFollower::editorResized()
     const auto scale = peer->getPlatformScaleFactor();
     target = { (int)std::lround (area.getWidth() * scale), (int)std::lround (area.getHeight() * scale) };
 #if JUCE_LINUX
+    if (askedSizes.isEmpty())
+        sizeBefore = getContainerSize (*peer);
+    askedSizes.addIfNotAlreadyThere (target);
+
     if (whileAsking != nullptr && !asking)
     {
         asking = true;
@@ -46,6 +50,27 @@ void HostWindowFollower::editorResized()
     }
 #endif
     startTimer (settleMs);
+}
+
+juce::Rectangle<int> HostWindowFollower::getContainerSize (juce::ComponentPeer& peer)
+{
+#if JUCE_LINUX
+    if (display == nullptr)
+        display = XOpenDisplay (nullptr);
+    auto* x = static_cast<Display*> (display);
+    if (x == nullptr)
+        return {};
+
+    unsigned long root = 0;
+    const auto container = HostWindows::parentOf (x, (::Window) (juce::pointer_sized_uint)peer.getNativeHandle(), root);
+    XWindowAttributes attributes{};
+    if (container == 0 || container == root || XGetWindowAttributes (x, container, &attributes) == 0)
+        return {};
+    return { attributes.width, attributes.height };
+#else
+    juce::ignoreUnused (peer);
+    return {};
+#endif
 }
 
 void HostWindowFollower::doneAsking()
@@ -68,6 +93,7 @@ void HostWindowFollower::timerCallback()
 
     // The host's window has had its chance to take the editor's size.
     waits = 0;
+    askedSizes.clear();
     doneAsking();
 }
 
@@ -90,6 +116,12 @@ bool HostWindowFollower::bringHostWindowToTarget()
     XWindowAttributes containerAttributes{};
     if (container == 0 || container == root || XGetWindowAttributes (x, container, &containerAttributes) == 0)
         return false; // a window of its own: the host sizes nothing around it
+
+    // A size neither the host's window had nor the editor asked for is someone else's, the user's
+    // who has meanwhile resized the window (a busy host may give it that late): it stands.
+    const juce::Rectangle<int> now (containerAttributes.width, containerAttributes.height);
+    if (now != sizeBefore && !askedSizes.contains (now))
+        return false;
 
     const auto dx = containerAttributes.width - target.getWidth();
     const auto dy = containerAttributes.height - target.getHeight();

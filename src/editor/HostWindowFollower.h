@@ -44,6 +44,9 @@ private:
     // again a little later.
     bool bringHostWindowToTarget();
     void doneAsking();
+    // The size of the window the editor's is embedded in, in the window system's pixels; empty for
+    // a window of its own.
+    juce::Rectangle<int> getContainerSize (juce::ComponentPeer& peer);
 
     juce::Component& editor;
     std::function<void (bool)> whileAsking;
@@ -52,6 +55,10 @@ private:
     void* display = nullptr;
     // The editor's own size, in the window system's pixels, that the host's window is to take.
     juce::Rectangle<int> target;
+    // The sizes the editor took of its own since the host's window last followed, and the size the
+    // window it is embedded in had before them: the sizes the host may lay its window out for.
+    juce::Array<juce::Rectangle<int>> askedSizes;
+    juce::Rectangle<int> sizeBefore;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HostWindowFollower)
 };

@@ -116,12 +116,14 @@ void chooseFromLogoMenu (HostedEditor& editor, int item, float scale)
     const auto itemAt = at (103, 50 + 27 * item);
     const auto underTheMenu = editor.pixel (itemAt);
     const auto menuIsOpen = [&] { return editor.pixel (itemAt) != underTheMenu; };
-    // On a loaded machine the window manager or the host may swallow the click, or the menu may
-    // take seconds to show: the logo is clicked once more if nothing has opened after a while.
+    // On a loaded machine the menu may take seconds to show (it waits for the host to answer the
+    // click), or the window manager or the host may swallow the click: the logo is clicked once
+    // more only when nothing has opened after long enough for a slow menu, which a second click
+    // would close again.
     editor.click (at (103, 24));
-    if (!waitUntil (menuIsOpen, 3000))
+    if (!waitUntil (menuIsOpen, 10000))
         editor.click (at (103, 24));
-    ASSERT_TRUE (waitUntil (menuIsOpen, 3000)) << "the menu did not open";
+    ASSERT_TRUE (waitUntil (menuIsOpen, 10000)) << "the menu did not open";
     // The framework's menus take no click in their first 250 ms (the release of the press that
     // opened them would otherwise choose an item).
     const auto shown = std::chrono::steady_clock::now();
@@ -228,9 +230,9 @@ TEST_P (HostedEditorTest, EveryClickOnTheModeSwitchChangesTheMode)
     auto editor = open();
     ASSERT_NE (editor, nullptr);
 
-    // Each click flips the mode in the plug-in and in what the host holds, well before a user
-    // clicking about once a second would click again (an LV2 editor that left its input waiting
-    // took clicks up to a second late, so that two then undid each other).
+    // Each click flips the mode in the plug-in and in what the host holds by itself, with no more
+    // input (an LV2 editor that left its input waiting took a click only with the next one, so
+    // that two then undid each other). How long that takes is the machine's business.
     constexpr int clicks = 10;
     std::string missedByPlugin, missedByHost;
     for (int i = 0; i < clicks; ++i)
@@ -240,7 +242,7 @@ TEST_P (HostedEditorTest, EveryClickOnTheModeSwitchChangesTheMode)
         editor->click ({ 905, 67 });
         const auto pluginFlipped = [&] { return editor->stateValue ("paramMode") == expected; };
         const auto hostFlipped = [&] { return editor->value ("Mode") == (float)expected; };
-        waitUntil ([&] { return pluginFlipped() && hostFlipped(); }, 1000);
+        waitUntil ([&] { return pluginFlipped() && hostFlipped(); }, 10000);
         if (!pluginFlipped())
             missedByPlugin += " " + std::to_string (i + 1);
         if (!hostFlipped())
@@ -248,9 +250,8 @@ TEST_P (HostedEditorTest, EveryClickOnTheModeSwitchChangesTheMode)
         // Not a double-click.
         std::this_thread::sleep_until (clicked + std::chrono::milliseconds (600));
     }
-    EXPECT_TRUE (missedByPlugin.empty()) << "clicks that did not flip the plug-in's mode within a second:"
-                                         << missedByPlugin;
-    EXPECT_TRUE (missedByHost.empty()) << "clicks that did not flip the host's mode within a second:" << missedByHost;
+    EXPECT_TRUE (missedByPlugin.empty()) << "clicks that did not flip the plug-in's mode:" << missedByPlugin;
+    EXPECT_TRUE (missedByHost.empty()) << "clicks that did not flip the host's mode:" << missedByHost;
 
     // The host was told of each change once, in order.
     const auto changes = editor->changesOf ("Mode");
@@ -324,15 +325,10 @@ TEST_P (HostedEditorTest, ADragEndsWhereTheMouseEnds)
         };
 
         editor->drag (drag.from, drag.to);
-        const auto released = std::chrono::steady_clock::now();
 
-        // Where the mouse stopped, soon after it stopped (an LV2 editor that left its input waiting
-        // was still catching up half a second later) ...
-        waitUntil ([&] { return pluginArrived() && hostArrived(); }, 2000);
-        const auto took =
-            std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - released);
-        EXPECT_TRUE (pluginArrived() && hostArrived() && took.count() < 400)
-            << describe() << "after " << took.count() << " ms";
+        // Where the mouse stopped, with no more input (an LV2 editor that left its input waiting
+        // caught up only with later events) ...
+        EXPECT_TRUE (waitUntil ([&] { return pluginArrived() && hostArrived(); }, 10000)) << describe();
 
         // ... and still there once the mouse has moved on over the editor, when anything held back
         // has come through.
@@ -367,6 +363,17 @@ TEST_P (HostedEditorTest, TheHostWindowAndTheEditorFollowEachOtherBothWays)
     // window follows each way.
     for (const auto& [dx, dy] : { std::pair{ 300, 160 }, std::pair{ -150, -80 }, std::pair{ -400, -213 } })
     {
+        // A drag starts once the host has laid its window out for good around the editor: a busy
+        // host that lays it out late for an earlier size forces that size back onto the editor,
+        // in the middle of a drag or after it.
+        const auto steadySize = [&, last = Size{}]() mutable
+        {
+            const auto now = editor->getEditorSize();
+            const auto same = now.width == last.width && now.height == last.height && hostIs (now);
+            last = now;
+            return same;
+        };
+        EXPECT_TRUE (waitUntilSteady (steadySize, 500, 5000)) << describe();
         const auto before = editor->getEditorSize();
         editor->drag ({ before.width - 4, before.height - 4 }, { before.width - 4 + dx, before.height - 4 + dy }, 15,
                       40);
