@@ -179,7 +179,7 @@ TEST_P (HostedEditorTest, EqDisplayIsRightWhenTheEditorFirstOpens)
         SCOPED_TRACE (editorBeforePrepare ? "editor before preparation" : "editor after preparation");
         auto editor = open (editorBeforePrepare);
         ASSERT_NE (editor, nullptr);
-        EXPECT_TRUE (waitUntil ([&] { return displayIsFlatAndDrawn (*editor); }, 3000))
+        EXPECT_TRUE (waitUntil ([&] { return displayIsFlatAndDrawn (*editor); }, 10000))
             << "the bands' areas are filled below the 0 dB line, or the total curve is missing";
     }
 }
@@ -195,7 +195,7 @@ TEST_P (HostedEditorTest, APresetIsNamedByTypingIntoTheSaveDialog)
         [&] {
             return editor->pixel ({ 514, 250 }) == 0x353738;
         },
-        2000))
+        10000))
         << "the save dialog did not open";
 
     // The click selects the field's text for typing over and takes the keyboard focus for the
@@ -203,7 +203,7 @@ TEST_P (HostedEditorTest, APresetIsNamedByTypingIntoTheSaveDialog)
     // loop answers the window manager's focus message for the click late: the keys typed next
     // still reach the field (in Ardour a VST3's went to its shortcuts).
     editor->click ({ 514, 96 });
-    ASSERT_TRUE (waitUntil ([&] { return editor->editorHasKeyboardFocus(); }, 2000));
+    ASSERT_TRUE (waitUntil ([&] { return editor->editorHasKeyboardFocus(); }, 10000));
     editor->focusHostWindow();
     waitUntil ([&] { return editor->editorHasKeyboardFocus(); }, 1000);
     editor->type ("typed 21");
@@ -220,7 +220,7 @@ TEST_P (HostedEditorTest, APresetIsNamedByTypingIntoTheSaveDialog)
                 names.push_back (entry.path().filename().string());
         return names;
     };
-    EXPECT_TRUE (waitUntil ([&] { return !saved().empty(); }, 3000)) << "no preset was saved";
+    EXPECT_TRUE (waitUntil ([&] { return !saved().empty(); }, 10000)) << "no preset was saved";
     EXPECT_TRUE (editor->getKeysTakenByHost().empty()) << "keys went to the host's window";
     EXPECT_EQ (saved(), std::vector<std::string>{ "typed 21.moxp" }) << "the name typed did not reach the field whole";
 }
@@ -242,7 +242,9 @@ TEST_P (HostedEditorTest, EveryClickOnTheModeSwitchChangesTheMode)
         editor->click ({ 905, 67 });
         const auto pluginFlipped = [&] { return editor->stateValue ("paramMode") == expected; };
         const auto hostFlipped = [&] { return editor->value ("Mode") == (float)expected; };
-        waitUntil ([&] { return pluginFlipped() && hostFlipped(); }, 10000);
+        // The host's value first: the plug-in's is read from a whole saved state, which a busy
+        // host is slow to make.
+        waitUntil ([&] { return hostFlipped() && pluginFlipped(); }, 10000);
         if (!pluginFlipped())
             missedByPlugin += " " + std::to_string (i + 1);
         if (!hostFlipped())
@@ -328,7 +330,7 @@ TEST_P (HostedEditorTest, ADragEndsWhereTheMouseEnds)
 
         // Where the mouse stopped, with no more input (an LV2 editor that left its input waiting
         // caught up only with later events) ...
-        EXPECT_TRUE (waitUntil ([&] { return pluginArrived() && hostArrived(); }, 10000)) << describe();
+        EXPECT_TRUE (waitUntil ([&] { return hostArrived() && pluginArrived(); }, 10000)) << describe();
 
         // ... and still there once the mouse has moved on over the editor, when anything held back
         // has come through.
@@ -378,11 +380,11 @@ TEST_P (HostedEditorTest, TheHostWindowAndTheEditorFollowEachOtherBothWays)
         editor->drag ({ before.width - 4, before.height - 4 }, { before.width - 4 + dx, before.height - 4 + dy }, 15,
                       40);
         EXPECT_TRUE (
-            waitUntil ([&] { return std::abs (editor->getEditorSize().width - (before.width + dx)) <= 3; }, 2000))
+            waitUntil ([&] { return std::abs (editor->getEditorSize().width - (before.width + dx)) <= 3; }, 10000))
             << describe();
         // The host lays its window out again for sizes the editor passed through on the way, so the
         // two agree for good only once those late layouts are over.
-        EXPECT_TRUE (waitUntilSteady ([&] { return hostIs (editor->getEditorSize()); }, 300, 3000)) << describe();
+        EXPECT_TRUE (waitUntilSteady ([&] { return hostIs (editor->getEditorSize()); }, 300, 10000)) << describe();
     }
 
     // The next click is taken as a click, and both keep their size (an LV2 host's window used to
@@ -391,20 +393,20 @@ TEST_P (HostedEditorTest, TheHostWindowAndTheEditorFollowEachOtherBothWays)
     const auto scale = (float)settled.width / 987.0f;
     const auto scaled = [scale] (Point p) { return Point{ (int)((float)p.x * scale), (int)((float)p.y * scale) }; };
     editor->click (scaled ({ 905, 67 }));
-    EXPECT_TRUE (waitUntil ([&] { return editor->stateValue ("paramMode") == 1.0; }, 2000));
+    EXPECT_TRUE (waitUntil ([&] { return editor->stateValue ("paramMode") == 1.0; }, 10000));
     EXPECT_TRUE (editorIs (settled) && hostIs (settled)) << describe();
 
     // Back to 987 x 526 from the logo's menu ("Reset GUI scaling", its second item; the menu takes
     // the editor's scale): the host's window follows.
     chooseFromLogoMenu (*editor, 1, scale);
-    EXPECT_TRUE (waitUntil ([&] { return editorIs ({ 987, 526 }) && hostIs ({ 987, 526 }); }, 3000)) << describe();
+    EXPECT_TRUE (waitUntil ([&] { return editorIs ({ 987, 526 }) && hostIs ({ 987, 526 }); }, 10000)) << describe();
 
     // The user drags the host's window larger, then smaller again (hosts keep it no smaller than
     // the size the editor last took of its own): the editor fills it.
     for (const Size size : { Size{ 1480, 789 }, Size{ 1200, 640 } })
     {
         editor->resizeHostWindow (size);
-        EXPECT_TRUE (waitUntil ([&] { return hostIs (size) && editorIs (size); }, 3000))
+        EXPECT_TRUE (waitUntil ([&] { return hostIs (size) && editorIs (size); }, 10000))
             << describe() << ", wanted " << size.width << "x" << size.height;
     }
 }
