@@ -88,7 +88,8 @@ bool waitUntil (const std::function<bool()>& condition, int timeoutMs)
             return true;
         if (std::chrono::steady_clock::now() > end)
             return false;
-        pause (20);
+        // Often enough for a hand's pace, seldom enough to leave a busy host time for its work.
+        pause (50);
     }
 }
 

@@ -47,7 +47,7 @@ struct Point
     int x = 0, y = 0;
 };
 
-// Polls condition every 20 ms for at most timeoutMs; whether it held.
+// Polls condition every 50 ms for at most timeoutMs; whether it held.
 bool waitUntil (const std::function<bool()>& condition, int timeoutMs);
 void pause (int milliseconds);
 

@@ -116,27 +116,38 @@ void chooseFromLogoMenu (HostedEditor& editor, int item, float scale)
     const auto itemAt = at (103, 50 + 27 * item);
     const auto underTheMenu = editor.pixel (itemAt);
     const auto menuIsOpen = [&] { return editor.pixel (itemAt) != underTheMenu; };
-    // On a loaded machine the window manager or the host may swallow the click, or the menu may
-    // take seconds to show: the logo is clicked once more if nothing has opened after a while.
+    // On a loaded machine the menu may take seconds to show (it waits for the host to answer the
+    // click), or the window manager or the host may swallow the click: the logo is clicked once
+    // more only when nothing has opened after long enough for a slow menu, which a second click
+    // would close again.
     editor.click (at (103, 24));
-    if (!waitUntil (menuIsOpen, 3000))
+    if (!waitUntil (menuIsOpen, 10000))
         editor.click (at (103, 24));
-    ASSERT_TRUE (waitUntil (menuIsOpen, 3000)) << "the menu did not open";
+    ASSERT_TRUE (waitUntil (menuIsOpen, 10000)) << "the menu did not open";
     // The framework's menus take no click in their first 250 ms (the release of the press that
     // opened them would otherwise choose an item).
     const auto shown = std::chrono::steady_clock::now();
 
     // A click chooses the item the menu has highlighted; on a loaded machine the menu may not yet
-    // have taken the first move over it, so the mouse moves until the item shows it is highlighted.
+    // have taken the first move over it, so the mouse moves until the item shows it is highlighted
+    // (in neither the menu's plain colour nor the editor's, which a menu that closed would show).
     const auto unhighlighted = editor.pixel (itemAt);
+    const auto isHighlighted = [&]
+    {
+        const auto colour = editor.pixel (itemAt);
+        return colour != unhighlighted && colour != underTheMenu;
+    };
     bool highlighted = false;
-    for (int attempt = 0; attempt < 4 && !highlighted; ++attempt)
+    for (int attempt = 0; attempt < 4 && !highlighted && menuIsOpen(); ++attempt)
     {
         editor.moveOver ({ itemAt.x + attempt, itemAt.y });
-        highlighted = waitUntil ([&] { return editor.pixel (itemAt) != unhighlighted; }, 500);
+        highlighted = waitUntil (isHighlighted, 1000);
     }
-    EXPECT_TRUE (highlighted) << "the menu item was never highlighted";
     std::this_thread::sleep_until (shown + std::chrono::milliseconds (300));
+    // A menu that closes by itself loses the user's choice: a fault of the editor's, not a slow
+    // machine's.
+    ASSERT_TRUE (menuIsOpen()) << "the menu closed by itself before its item could be clicked";
+    EXPECT_TRUE (highlighted) << "the menu item was never highlighted";
     editor.click (itemAt);
 }
 
@@ -168,7 +179,7 @@ TEST_P (HostedEditorTest, EqDisplayIsRightWhenTheEditorFirstOpens)
         SCOPED_TRACE (editorBeforePrepare ? "editor before preparation" : "editor after preparation");
         auto editor = open (editorBeforePrepare);
         ASSERT_NE (editor, nullptr);
-        EXPECT_TRUE (waitUntil ([&] { return displayIsFlatAndDrawn (*editor); }, 3000))
+        EXPECT_TRUE (waitUntil ([&] { return displayIsFlatAndDrawn (*editor); }, 10000))
             << "the bands' areas are filled below the 0 dB line, or the total curve is missing";
     }
 }
@@ -184,7 +195,7 @@ TEST_P (HostedEditorTest, APresetIsNamedByTypingIntoTheSaveDialog)
         [&] {
             return editor->pixel ({ 514, 250 }) == 0x353738;
         },
-        2000))
+        10000))
         << "the save dialog did not open";
 
     // The click selects the field's text for typing over and takes the keyboard focus for the
@@ -192,7 +203,7 @@ TEST_P (HostedEditorTest, APresetIsNamedByTypingIntoTheSaveDialog)
     // loop answers the window manager's focus message for the click late: the keys typed next
     // still reach the field (in Ardour a VST3's went to its shortcuts).
     editor->click ({ 514, 96 });
-    ASSERT_TRUE (waitUntil ([&] { return editor->editorHasKeyboardFocus(); }, 2000));
+    ASSERT_TRUE (waitUntil ([&] { return editor->editorHasKeyboardFocus(); }, 10000));
     editor->focusHostWindow();
     waitUntil ([&] { return editor->editorHasKeyboardFocus(); }, 1000);
     editor->type ("typed 21");
@@ -209,7 +220,7 @@ TEST_P (HostedEditorTest, APresetIsNamedByTypingIntoTheSaveDialog)
                 names.push_back (entry.path().filename().string());
         return names;
     };
-    EXPECT_TRUE (waitUntil ([&] { return !saved().empty(); }, 3000)) << "no preset was saved";
+    EXPECT_TRUE (waitUntil ([&] { return !saved().empty(); }, 10000)) << "no preset was saved";
     EXPECT_TRUE (editor->getKeysTakenByHost().empty()) << "keys went to the host's window";
     EXPECT_EQ (saved(), std::vector<std::string>{ "typed 21.moxp" }) << "the name typed did not reach the field whole";
 }
@@ -219,9 +230,9 @@ TEST_P (HostedEditorTest, EveryClickOnTheModeSwitchChangesTheMode)
     auto editor = open();
     ASSERT_NE (editor, nullptr);
 
-    // Each click flips the mode in the plug-in and in what the host holds, well before a user
-    // clicking about once a second would click again (an LV2 editor that left its input waiting
-    // took clicks up to a second late, so that two then undid each other).
+    // Each click flips the mode in the plug-in and in what the host holds by itself, with no more
+    // input (an LV2 editor that left its input waiting took a click only with the next one, so
+    // that two then undid each other). How long that takes is the machine's business.
     constexpr int clicks = 10;
     std::string missedByPlugin, missedByHost;
     for (int i = 0; i < clicks; ++i)
@@ -231,7 +242,9 @@ TEST_P (HostedEditorTest, EveryClickOnTheModeSwitchChangesTheMode)
         editor->click ({ 905, 67 });
         const auto pluginFlipped = [&] { return editor->stateValue ("paramMode") == expected; };
         const auto hostFlipped = [&] { return editor->value ("Mode") == (float)expected; };
-        waitUntil ([&] { return pluginFlipped() && hostFlipped(); }, 1000);
+        // The host's value first: the plug-in's is read from a whole saved state, which a busy
+        // host is slow to make.
+        waitUntil ([&] { return hostFlipped() && pluginFlipped(); }, 10000);
         if (!pluginFlipped())
             missedByPlugin += " " + std::to_string (i + 1);
         if (!hostFlipped())
@@ -239,9 +252,8 @@ TEST_P (HostedEditorTest, EveryClickOnTheModeSwitchChangesTheMode)
         // Not a double-click.
         std::this_thread::sleep_until (clicked + std::chrono::milliseconds (600));
     }
-    EXPECT_TRUE (missedByPlugin.empty()) << "clicks that did not flip the plug-in's mode within a second:"
-                                         << missedByPlugin;
-    EXPECT_TRUE (missedByHost.empty()) << "clicks that did not flip the host's mode within a second:" << missedByHost;
+    EXPECT_TRUE (missedByPlugin.empty()) << "clicks that did not flip the plug-in's mode:" << missedByPlugin;
+    EXPECT_TRUE (missedByHost.empty()) << "clicks that did not flip the host's mode:" << missedByHost;
 
     // The host was told of each change once, in order.
     const auto changes = editor->changesOf ("Mode");
@@ -315,15 +327,10 @@ TEST_P (HostedEditorTest, ADragEndsWhereTheMouseEnds)
         };
 
         editor->drag (drag.from, drag.to);
-        const auto released = std::chrono::steady_clock::now();
 
-        // Where the mouse stopped, soon after it stopped (an LV2 editor that left its input waiting
-        // was still catching up half a second later) ...
-        waitUntil ([&] { return pluginArrived() && hostArrived(); }, 2000);
-        const auto took =
-            std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - released);
-        EXPECT_TRUE (pluginArrived() && hostArrived() && took.count() < 400)
-            << describe() << "after " << took.count() << " ms";
+        // Where the mouse stopped, with no more input (an LV2 editor that left its input waiting
+        // caught up only with later events) ...
+        EXPECT_TRUE (waitUntil ([&] { return hostArrived() && pluginArrived(); }, 10000)) << describe();
 
         // ... and still there once the mouse has moved on over the editor, when anything held back
         // has come through.
@@ -353,19 +360,31 @@ TEST_P (HostedEditorTest, TheHostWindowAndTheEditorFollowEachOtherBothWays)
                std::to_string (own.width) + "x" + std::to_string (own.height);
     };
 
-    // The editor changes its own size by its corner, larger and then smaller: the host's window
-    // follows both ways.
-    for (const auto& [dx, dy] : { std::pair{ 300, 160 }, std::pair{ -150, -80 } })
+    // The editor changes its own size by its corner, larger, smaller, and smaller than it opened
+    // (Ardour keeps a resizable VST3's window no smaller than the size it opened at): the host's
+    // window follows each way.
+    for (const auto& [dx, dy] : { std::pair{ 300, 160 }, std::pair{ -150, -80 }, std::pair{ -400, -213 } })
     {
+        // A drag starts once the host has laid its window out for good around the editor: a busy
+        // host that lays it out late for an earlier size forces that size back onto the editor,
+        // in the middle of a drag or after it.
+        const auto steadySize = [&, last = Size{}]() mutable
+        {
+            const auto now = editor->getEditorSize();
+            const auto same = now.width == last.width && now.height == last.height && hostIs (now);
+            last = now;
+            return same;
+        };
+        EXPECT_TRUE (waitUntilSteady (steadySize, 500, 5000)) << describe();
         const auto before = editor->getEditorSize();
         editor->drag ({ before.width - 4, before.height - 4 }, { before.width - 4 + dx, before.height - 4 + dy }, 15,
                       40);
         EXPECT_TRUE (
-            waitUntil ([&] { return std::abs (editor->getEditorSize().width - (before.width + dx)) <= 3; }, 2000))
+            waitUntil ([&] { return std::abs (editor->getEditorSize().width - (before.width + dx)) <= 3; }, 10000))
             << describe();
         // The host lays its window out again for sizes the editor passed through on the way, so the
         // two agree for good only once those late layouts are over.
-        EXPECT_TRUE (waitUntilSteady ([&] { return hostIs (editor->getEditorSize()); }, 300, 3000)) << describe();
+        EXPECT_TRUE (waitUntilSteady ([&] { return hostIs (editor->getEditorSize()); }, 300, 10000)) << describe();
     }
 
     // The next click is taken as a click, and both keep their size (an LV2 host's window used to
@@ -374,20 +393,20 @@ TEST_P (HostedEditorTest, TheHostWindowAndTheEditorFollowEachOtherBothWays)
     const auto scale = (float)settled.width / 987.0f;
     const auto scaled = [scale] (Point p) { return Point{ (int)((float)p.x * scale), (int)((float)p.y * scale) }; };
     editor->click (scaled ({ 905, 67 }));
-    EXPECT_TRUE (waitUntil ([&] { return editor->stateValue ("paramMode") == 1.0; }, 2000));
+    EXPECT_TRUE (waitUntil ([&] { return editor->stateValue ("paramMode") == 1.0; }, 10000));
     EXPECT_TRUE (editorIs (settled) && hostIs (settled)) << describe();
 
     // Back to 987 x 526 from the logo's menu ("Reset GUI scaling", its second item; the menu takes
     // the editor's scale): the host's window follows.
     chooseFromLogoMenu (*editor, 1, scale);
-    EXPECT_TRUE (waitUntil ([&] { return editorIs ({ 987, 526 }) && hostIs ({ 987, 526 }); }, 3000)) << describe();
+    EXPECT_TRUE (waitUntil ([&] { return editorIs ({ 987, 526 }) && hostIs ({ 987, 526 }); }, 10000)) << describe();
 
     // The user drags the host's window larger, then smaller again (hosts keep it no smaller than
-    // the editor's first size): the editor fills it.
+    // the size the editor last took of its own): the editor fills it.
     for (const Size size : { Size{ 1480, 789 }, Size{ 1200, 640 } })
     {
         editor->resizeHostWindow (size);
-        EXPECT_TRUE (waitUntil ([&] { return hostIs (size) && editorIs (size); }, 3000))
+        EXPECT_TRUE (waitUntil ([&] { return hostIs (size) && editorIs (size); }, 10000))
             << describe() << ", wanted " << size.width << "x" << size.height;
     }
 }

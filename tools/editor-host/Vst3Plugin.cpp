@@ -486,23 +486,26 @@ public:
                    : 0;
     }
 
-    // The plug-in asks for a size. As Ardour: a resizable view gets the host's window resized to
-    // fit, a fixed one a new size request.
+    // The plug-in asks for a size. As Ardour 7.3: a resizable view gets the host's X window resized
+    // to fit straight away (past GTK, so only the window manager's smallest size holds it; the
+    // widget's size request stays the view's first size), a fixed one a new size request; then the
+    // view is given the size it asked for, whatever the window became.
     tresult resizeRequested (ViewRect& size)
     {
-        if (view->canResize() == kResultTrue)
+        // A request made while the view takes the size the host laid out moves no window.
+        if (!allocating && view->canResize() == kResultTrue)
         {
             int x = 0, y = 0;
             gtk_widget_translate_coordinates (socket, hostWindow, 0, 0, &x, &y);
-            gtk_window_resize (GTK_WINDOW (hostWindow), size.getWidth() + x, size.getHeight() + y);
+            gdk_window_resize (gtk_widget_get_window (hostWindow), size.getWidth() + x, size.getHeight() + y);
         }
-        else
+        else if (!allocating)
         {
             requestedWidth = size.getWidth();
             requestedHeight = size.getHeight();
             gtk_widget_queue_resize (socket);
         }
-        return kResultTrue;
+        return view->onSize (&size);
     }
 
     void deliverParameterChanges (const ParameterListener& listener) override
@@ -578,8 +581,10 @@ private:
             return;
 
         ViewRect wanted (0, 0, allocation->width, allocation->height);
+        self.allocating = true;
         if (self.view->canResize() == kResultTrue)
             self.view->onSize (&wanted);
+        self.allocating = false;
     }
 
     HostSettings settings;
@@ -596,6 +601,7 @@ private:
     IPlugView* view = nullptr;
     GtkWidget* socket = nullptr;
     bool attached = false;
+    bool allocating = false;
     bool prepared = false;
     bool resizableAtCreation = false;
     int requestedWidth = 1, requestedHeight = 1;

@@ -3,6 +3,7 @@
 #include "editor/dialogs/DialogCloseButton.h"
 #include "editor/look/Fonts.h"
 #include "editor/look/Palette.h"
+#include "editor/shell/DesktopOpener.h"
 #include "plugin/BroadcastMessages.h"
 #include "plugin/MoxduovexAudioProcessor.h"
 #include "state/ProductFolders.h"
@@ -232,7 +233,7 @@ void PresetSaveDialog::buttonClicked (juce::Button* button)
     else if (button == organiseButton.get())
     {
         if (juce::File::isAbsolutePath (presetsFolder))
-            juce::File (presetsFolder).revealToUser();
+            DesktopOpener::revealFolder (juce::File (presetsFolder), getTopLevelComponent());
     }
     else if (button == saveButton.get())
     {

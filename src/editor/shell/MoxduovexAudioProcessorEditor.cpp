@@ -100,11 +100,14 @@ MoxduovexAudioProcessorEditor::MoxduovexAudioProcessorEditor (MoxduovexAudioProc
     scaledContent.addChildComponent (presetSaveDialog);
     scaledContent.addChildComponent (settingsDialog);
 
-    if (processor.wrapperType == juce::AudioProcessor::wrapperType_LV2)
-        hostWindowFollower = std::make_unique<HostWindowFollower> (*this);
-
     applySettingsScale();
     enableResizing();
+
+    if (processor.wrapperType == juce::AudioProcessor::wrapperType_LV2)
+        hostWindowFollower = std::make_unique<HostWindowFollower> (*this);
+    else if (processor.wrapperType == juce::AudioProcessor::wrapperType_VST3)
+        hostWindowFollower =
+            std::make_unique<HostWindowFollower> (*this, [this] (bool asking) { setResizable (!asking, true); });
 
     letOnlyTextFieldsTakeKeyboardFocus (*this);
     setFocusContainerType (FocusContainerType::keyboardFocusContainer);

@@ -129,7 +129,7 @@ public:
     juce::OwnedArray<juce::AudioProcessorValueTreeState::ButtonAttachment> buttonAttachments;
 
     SaveScaleTimer saveScaleTimer;
-    // In LV2 hosts only, where the host's window may not follow the editor by itself.
+    // In plug-in hosts, whose windows may not follow the editor by themselves.
     std::unique_ptr<HostWindowFollower> hostWindowFollower;
     // In hosts, whose windows may take the keyboard back from a text field just clicked into.
     std::unique_ptr<TextFieldFocusKeeper> textFieldFocusKeeper;

@@ -3,6 +3,7 @@
 #include "editor/look/Fonts.h"
 #include "editor/look/Icons.h"
 #include "editor/look/Palette.h"
+#include "editor/shell/DesktopOpener.h"
 #include "editor/shell/MoxduovexAudioProcessorEditor.h"
 #include "parameters/ParameterIds.h"
 #include "plugin/BroadcastMessages.h"
@@ -36,10 +37,23 @@ juce::String otherSlotLetter (int activeSlot)
 
 Navbar::Navbar (MoxduovexAudioProcessor& processorToUse) : processor (processorToUse)
 {
-    desktop.openDocument = [] (const juce::File& file) { file.startAsProcess(); };
-    desktop.openInBrowser = [] (const juce::URL& url) { url.launchInDefaultBrowser(); };
+#if JUCE_LINUX || JUCE_BSD
+    // The framework's own openers here run a shell that is never waited for, and say nothing when
+    // no opener is there.
+    desktop.openDocument = [] (const juce::File& file, DesktopActions::WhenDone whenDone)
+    { DesktopOpener::open (DesktopOpener::findOpener(), file.getFullPathName(), std::move (whenDone)); };
+    desktop.openInBrowser = [] (const juce::URL& url, DesktopActions::WhenDone whenDone)
+    { DesktopOpener::open (DesktopOpener::findOpener(), url.toString (true), std::move (whenDone)); };
+#else
+    desktop.openDocument = [] (const juce::File& file, DesktopActions::WhenDone whenDone)
+    { whenDone (file.startAsProcess()); };
+    desktop.openInBrowser = [] (const juce::URL& url, DesktopActions::WhenDone whenDone)
+    { whenDone (url.launchInDefaultBrowser()); };
+#endif
     desktop.showWarning = [] (const juce::String& title, const juce::String& message)
     { juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, title, message); };
+    desktop.showLocation = [this] (const juce::String& title, const juce::String& message, const juce::String& location)
+    { DesktopOpener::showLocation (title, message, location, getTopLevelComponent()); };
 
     logoIcon = Icons::create (Icons::logo, colourTextBright);
     logoButton = makeButton ("logoButton", juce::DrawableButton::ImageRaw, 0);
@@ -258,16 +272,23 @@ void Navbar::showLogoMenu()
 
     menuShowing = true;
 
-    // Plug-ins cannot run modal loops, so the choice arrives in a callback; the bar may be gone by then.
-    logoMenu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (logoButton.get()).withMinimumWidth (250),
-                            [safeThis = juce::Component::SafePointer<Navbar> (this)] (int result)
-                            {
-                                if (safeThis == nullptr)
-                                    return;
+    // Once the host has answered the click (see PopupLauncher). Plug-ins cannot run modal loops, so
+    // the choice arrives in a callback; the bar may be gone by then.
+    popupLauncher.launch (
+        *this,
+        [this]
+        {
+            logoMenu.showMenuAsync (
+                juce::PopupMenu::Options().withTargetComponent (logoButton.get()).withMinimumWidth (250),
+                [safeThis = juce::Component::SafePointer<Navbar> (this)] (int result)
+                {
+                    if (safeThis == nullptr)
+                        return;
 
-                                safeThis->handleLogoMenuResult (result);
-                                safeThis->menuShowing = false;
-                            });
+                    safeThis->handleLogoMenuResult (result);
+                    safeThis->menuShowing = false;
+                });
+        });
 }
 
 juce::File Navbar::getUserGuideFile() const
@@ -292,7 +313,15 @@ void Navbar::handleLogoMenuResult (int result)
         const auto guide = getUserGuideFile();
 
         if (guide != juce::File() && guide.existsAsFile())
-            desktop.openDocument (guide);
+            desktop.openDocument (
+                guide,
+                [safeThis = juce::Component::SafePointer<Navbar> (this), guide] (bool opened)
+                {
+                    if (!opened && safeThis != nullptr)
+                        safeThis->desktop.showLocation (
+                            "User guide",
+                            "No application could open the user guide. It is this file:", guide.getFullPathName());
+                });
         else
             desktop.showWarning ("WARNING", "User guide does not exist!");
     }
@@ -303,6 +332,13 @@ void Navbar::handleLogoMenuResult (int result)
     }
     else if (result == websiteItem)
     {
-        desktop.openInBrowser (website());
+        desktop.openInBrowser (
+            website(),
+            [safeThis = juce::Component::SafePointer<Navbar> (this)] (bool opened)
+            {
+                if (!opened && safeThis != nullptr)
+                    safeThis->desktop.showLocation (
+                        "Web site", "No web browser could be opened. The address is:", website().toString (false));
+            });
     }
 }

@@ -2,6 +2,7 @@
 
 #include "editor/controls/SwitchButton.h"
 #include "history/EditHistory.h"
+#include "plugin/windows/PopupLauncher.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -55,12 +56,18 @@ public:
     juce::File getUserGuideFile() const;
 
     // What the logo menu asks of the desktop. Replaceable, so the menu's choices can be followed
-    // where there is no desktop to open documents or show windows on.
+    // where there is no desktop to open documents or show windows on. The openers call whenDone
+    // with false when nothing could open what they were given (on Linux: no "xdg-open", or it
+    // failed); the menu then shows where the guide or the web site is.
     struct DesktopActions
     {
-        std::function<void (const juce::File&)> openDocument;
-        std::function<void (const juce::URL&)> openInBrowser;
+        using WhenDone = std::function<void (bool opened)>;
+        std::function<void (const juce::File&, WhenDone whenDone)> openDocument;
+        std::function<void (const juce::URL&, WhenDone whenDone)> openInBrowser;
         std::function<void (const juce::String& title, const juce::String& message)> showWarning;
+        // A message with a location (a path, an address) in a field the user can select and copy.
+        std::function<void (const juce::String& title, const juce::String& message, const juce::String& location)>
+            showLocation;
     };
     DesktopActions desktop;
 
@@ -93,6 +100,7 @@ private:
 
     juce::PopupMenu logoMenu;
     bool menuShowing = false;
+    PopupLauncher popupLauncher;
 
     // The bar's controls are the ones with tooltips. The window that shows them is made when the
     // pointer first comes over the bar, and lies over the whole editor (the bar's parent), where

@@ -1,6 +1,7 @@
 #include "editor/shell/PresetBrowser.h"
 
 #include "editor/look/Palette.h"
+#include "editor/shell/DesktopOpener.h"
 #include "plugin/BroadcastMessages.h"
 #include "plugin/MoxduovexAudioProcessor.h"
 #include "state/ProductFolders.h"
@@ -191,17 +192,22 @@ void PresetBrowser::showPresetMenu()
 
     menuShowing = true;
 
-    // Modal loops are not available to plug-ins, so the choice arrives in a callback; the browser
-    // may be gone by then.
-    presetMenu.showMenuAsync (
-        juce::PopupMenu::Options().withTargetComponent (prevButton.get()).withMinimumWidth (getWidth()),
-        [safeThis = juce::Component::SafePointer<PresetBrowser> (this)] (int result)
+    // Once the host has answered the click (see PopupLauncher). Modal loops are not available to
+    // plug-ins, so the choice arrives in a callback; the browser may be gone by then.
+    popupLauncher.launch (
+        *this,
+        [this]
         {
-            if (safeThis == nullptr)
-                return;
+            presetMenu.showMenuAsync (
+                juce::PopupMenu::Options().withTargetComponent (prevButton.get()).withMinimumWidth (getWidth()),
+                [safeThis = juce::Component::SafePointer<PresetBrowser> (this)] (int result)
+                {
+                    if (safeThis == nullptr)
+                        return;
 
-            safeThis->handleMenuResult (result);
-            safeThis->menuShowing = false;
+                    safeThis->handleMenuResult (result);
+                    safeThis->menuShowing = false;
+                });
         });
 }
 
@@ -212,7 +218,7 @@ void PresetBrowser::handleMenuResult (int result)
 
     if (result == organiseItemId)
     {
-        juce::File (presetsFolder).revealToUser();
+        DesktopOpener::revealFolder (juce::File (presetsFolder), getTopLevelComponent());
         return;
     }
 

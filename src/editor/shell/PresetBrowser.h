@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/look/LookAndFeelVariants.h"
+#include "plugin/windows/PopupLauncher.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -76,6 +77,7 @@ private:
     juce::Array<juce::String> presetPaths;
     juce::PopupMenu presetMenu;
     bool menuShowing = false;
+    PopupLauncher popupLauncher;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBrowser)
 };

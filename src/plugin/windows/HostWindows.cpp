@@ -29,6 +29,11 @@ namespace
     }
 } // namespace
 
+bool isManaged (void* display, unsigned long window)
+{
+    return isManagedClient (static_cast<Display*> (display), window);
+}
+
 unsigned long parentOf (void* display, unsigned long window, unsigned long& root)
 {
     ::Window parent = 0, rootWindow = 0, *children = nullptr;

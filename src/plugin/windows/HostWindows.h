@@ -12,6 +12,9 @@ unsigned long parentOf (void* display, unsigned long window, unsigned long& root
 // below the root where none is managed; 0 for a window of its own.
 unsigned long topLevelOf (void* display, unsigned long window);
 
+// Whether the window manager manages window (a client's top-level window).
+bool isManaged (void* display, unsigned long window);
+
 // Whether window is ancestor or lies inside it.
 bool isWithin (void* display, unsigned long window, unsigned long ancestor);
 } // namespace HostWindows

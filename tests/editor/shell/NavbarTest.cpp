@@ -13,10 +13,20 @@ protected:
 
         // Whatever the logo menu asks of the desktop is recorded instead.
         auto& desktop = editor->navbar.desktop;
-        desktop.openDocument = [this] (const juce::File& file) { events.add ("open " + file.getFileName()); };
-        desktop.openInBrowser = [this] (const juce::URL& url) { events.add ("browse " + url.toString (false)); };
+        desktop.openDocument = [this] (const juce::File& file, Navbar::DesktopActions::WhenDone whenDone)
+        {
+            events.add ("open " + file.getFileName());
+            whenDone (desktopOpens);
+        };
+        desktop.openInBrowser = [this] (const juce::URL& url, Navbar::DesktopActions::WhenDone whenDone)
+        {
+            events.add ("browse " + url.toString (false));
+            whenDone (desktopOpens);
+        };
         desktop.showWarning = [this] (const juce::String& title, const juce::String& message)
         { events.add ("warn " + title + ": " + message); };
+        desktop.showLocation = [this] (const juce::String& title, const juce::String&, const juce::String& location)
+        { events.add ("show " + title + ": " + location); };
 
         // The editor finishes its set-up on its first timer tick.
         TestSupport::pumpMessages (30);
@@ -41,6 +51,7 @@ protected:
     }
 
     juce::StringArray events;
+    bool desktopOpens = true;
 };
 } // namespace
 
@@ -148,7 +159,8 @@ TEST_F (NavbarTest, TheGuideAPackageInstalledIsFoundUnlessTheProductFolderHasOne
     processor->installedDocumentsFolder = documents.getFullPathName();
 
     juce::File opened;
-    editor->navbar.desktop.openDocument = [&] (const juce::File& file) { opened = file; };
+    editor->navbar.desktop.openDocument = [&] (const juce::File& file, Navbar::DesktopActions::WhenDone)
+    { opened = file; };
 
     editor->navbar.handleLogoMenuResult (Navbar::userGuideItem);
     EXPECT_EQ (opened, packaged);
@@ -160,6 +172,38 @@ TEST_F (NavbarTest, TheGuideAPackageInstalledIsFoundUnlessTheProductFolderHasOne
     EXPECT_TRUE (events.isEmpty());
 
     documents.deleteRecursively();
+}
+
+TEST_F (NavbarTest, WhatNothingCouldOpenIsShownWhereItIs)
+{
+    // Where no application opens the guide or the web site (no opener, or it failed), the user is
+    // shown the guide's path or the site's address, to open it by hand.
+    desktopOpens = false;
+    userGuide().replaceWithText ("%PDF-1.4");
+
+    editor->navbar.handleLogoMenuResult (Navbar::userGuideItem);
+    EXPECT_EQ (events.joinIntoString ("|"),
+               "open Mox Duovex User Guide.pdf|show User guide: " + userGuide().getFullPathName());
+    events.clear();
+
+    editor->navbar.handleLogoMenuResult (Navbar::websiteItem);
+    EXPECT_EQ (events.joinIntoString ("|"),
+               juce::String ("browse ") + MOXDUOVEX_WEBSITE + "|show Web site: " + MOXDUOVEX_WEBSITE);
+}
+
+TEST_F (NavbarTest, WithNoOpenerOnThePathTheGuideIsShownAtOnce)
+{
+    // The bar's own opener on a machine without "xdg-open": nothing is started, the path is shown.
+    userGuide().replaceWithText ("%PDF-1.4");
+    const auto path = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+    setenv ("PATH", "/nonexistent", 1);
+    Navbar bar (*processor);
+    juce::String shown;
+    bar.desktop.showLocation = [&] (const juce::String&, const juce::String&, const juce::String& location)
+    { shown = location; };
+    bar.handleLogoMenuResult (Navbar::userGuideItem);
+    setenv ("PATH", path.toRawUTF8(), 1);
+    EXPECT_EQ (shown, userGuide().getFullPathName());
 }
 
 TEST_F (NavbarTest, BypassButtonDrivesTheGlobalBypass)
