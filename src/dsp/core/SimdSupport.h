@@ -451,9 +451,11 @@ inline Floats4 interleaveHigh (const Floats4& a, const Floats4& b) noexcept // a
 
 namespace detail
 {
-    // Two floats side by side as one lane: moved whole, as bits (an integer, so no lane is ever
-    // read as a number).
-    using FloatPairs = Batch<std::int64_t, 2>;
+    // Two floats side by side as one lane, moved whole: a register of doubles where there is one
+    // (the moves stay among the float instructions), else 64-bit integers, so that a plain array
+    // never reads the bits of two floats as a number.
+    using FloatPairs =
+        std::conditional_t<std::is_same_v<Doubles2, ScalarBatch<double, 2>>, Batch<std::int64_t, 2>, Doubles2>;
 } // namespace detail
 
 inline Floats4 lowHalves (const Floats4& a, const Floats4& b) noexcept // a0 a1 b0 b1
