@@ -6,11 +6,12 @@
 //
 // The lane count is part of each type: Floats4 has four lanes whatever the compiler was told
 // (-mavx2, -march=native, a distribution's x86-64-v3 flags), so code that lays channels and frames
-// side by side in a register holds in every build. The registers are xsimd's, tied to its 128-bit
-// instruction sets (SSE2 on x86, NEON on ARM). Where the build defines MOXDUOVEX_SIMD as 0, or
-// the instruction set has no register of that type, they are plain arrays worked a lane at a
-// time, with the same arithmetic in the same order: every build gives the same samples (the build
-// forbids fused multiply-adds, which would round once where the code rounds twice).
+// side by side in a register holds in every build. The registers are xsimd's, of its 128-bit
+// instruction sets (SSE2 to SSE4.2 on x86, NEON on ARM). Where the build defines MOXDUOVEX_SIMD as
+// 0, or the instruction set has no register of that type, they are plain arrays with the same
+// interface, worked a lane at a time with the same arithmetic in the same order: every build gives
+// the same samples (the build forbids fused multiply-adds, which would round once where the code
+// rounds twice).
 
 #ifndef MOXDUOVEX_SIMD
 #define MOXDUOVEX_SIMD 1
@@ -23,10 +24,6 @@
 #include <initializer_list>
 #include <type_traits>
 #include <utility>
-
-#if MOXDUOVEX_SIMD
-#include <xsimd/xsimd.hpp>
-#endif
 
 namespace SimdSupport
 {
@@ -130,63 +127,10 @@ public:
     T lanes[N];
 };
 
-namespace detail
-{
-    template <typename T, size_t N>
-    struct Register
-    {
-        using type = ScalarBatch<T, N>;
-    };
-
-#if MOXDUOVEX_SIMD && (XSIMD_WITH_SSE2 || XSIMD_WITH_NEON64 || XSIMD_WITH_NEON)
-#define MOXDUOVEX_SIMD_REGISTERS 1
-#if XSIMD_WITH_SSE2
-    using Arch = xsimd::sse2;
-#elif XSIMD_WITH_NEON64
-    using Arch = xsimd::neon64;
-#else
-    using Arch = xsimd::neon;
-#endif
-
-    template <>
-    struct Register<float, 4>
-    {
-        using type = xsimd::batch<float, Arch>;
-    };
-    template <>
-    struct Register<std::int32_t, 4>
-    {
-        using type = xsimd::batch<std::int32_t, Arch>;
-    };
-#if XSIMD_WITH_SSE2 || XSIMD_WITH_NEON64
-    template <>
-    struct Register<double, 2>
-    {
-        using type = xsimd::batch<double, Arch>;
-    };
-#endif
-#else
-#define MOXDUOVEX_SIMD_REGISTERS 0
-#endif
-} // namespace detail
-
-// N lanes of T: a register where the instruction set has one of that width, an array elsewhere.
-template <typename T, size_t N>
-using Batch = typename detail::Register<T, N>::type;
-
-using Floats4 = Batch<float, 4>;
-using Doubles2 = Batch<double, 2>;
-using Ints4 = Batch<std::int32_t, 4>;
-
-static_assert (Floats4::size == 4 && Doubles2::size == 2 && Ints4::size == 4, "each type holds its lane count");
-
-// What a comparison of two B gives: bool for a plain number, a mask for a register.
-template <typename B>
-using Mask = decltype (std::declval<B>() < std::declval<B>());
-
 //==============================================================================
-// Lane by lane, the same for a plain number, an array of lanes and a register. min and max take
-// the second argument where the first does not compare (a NaN), as the instruction sets do.
+// What the plain types do where a register has an instruction; the registers' own versions follow
+// in the one block that knows about them, and the operations further down are written once over
+// both.
 
 template <typename T, typename = std::enable_if_t<std::is_arithmetic_v<T>>>
 inline T select (bool condition, T whereSet, T elsewhere) noexcept
@@ -243,7 +187,98 @@ inline bool any (const ScalarMask<T, N>& mask) noexcept
     return false;
 }
 
-#if MOXDUOVEX_SIMD_REGISTERS
+namespace detail
+{
+    // N lanes of T: a register where the build has one of exactly that width, an array elsewhere.
+    template <typename T, size_t N, typename = void>
+    struct Register
+    {
+        using type = ScalarBatch<T, N>;
+    };
+
+    // The low halves of a and b taken lane by lane in turn, and the high halves.
+    template <typename T, size_t N>
+    inline ScalarBatch<T, N> zipLow (const ScalarBatch<T, N>& a, const ScalarBatch<T, N>& b) noexcept
+    {
+        ScalarBatch<T, N> r;
+        for (size_t i = 0; i < N / 2; ++i)
+        {
+            r.lanes[2 * i] = a.lanes[i];
+            r.lanes[2 * i + 1] = b.lanes[i];
+        }
+        return r;
+    }
+    template <typename T, size_t N>
+    inline ScalarBatch<T, N> zipHigh (const ScalarBatch<T, N>& a, const ScalarBatch<T, N>& b) noexcept
+    {
+        ScalarBatch<T, N> r;
+        for (size_t i = 0; i < N / 2; ++i)
+        {
+            r.lanes[2 * i] = a.lanes[N / 2 + i];
+            r.lanes[2 * i + 1] = b.lanes[N / 2 + i];
+        }
+        return r;
+    }
+
+    template <typename To, typename T, size_t N>
+    inline To bitCast (const ScalarBatch<T, N>& x) noexcept
+    {
+        static_assert (sizeof (To::lanes) == sizeof (x.lanes), "the same bits in another lane type");
+        To r;
+        std::memcpy (r.lanes, x.lanes, sizeof (r.lanes));
+        return r;
+    }
+
+    template <size_t N>
+    inline ScalarBatch<float, N> toFloats (const ScalarBatch<std::int32_t, N>& x) noexcept
+    {
+        ScalarBatch<float, N> r;
+        for (size_t i = 0; i < N; ++i)
+            r.lanes[i] = (float)x.lanes[i];
+        return r;
+    }
+    template <size_t N>
+    inline ScalarBatch<std::int32_t, N> roundToInts (const ScalarBatch<float, N>& x) noexcept
+    {
+        ScalarBatch<std::int32_t, N> r;
+        for (size_t i = 0; i < N; ++i)
+            r.lanes[i] = (std::int32_t)std::lrint (x.lanes[i]);
+        return r;
+    }
+
+    // Lanes 0 and 1 widened, and two lanes narrowed into lanes 0 and 1 of four; any lane types,
+    // for the builds whose instruction set has no conversion between the two.
+    template <typename Doubles, typename Floats>
+    inline Doubles widenLow (const Floats& x) noexcept
+    {
+        return { (double)x.get (0), (double)x.get (1) };
+    }
+    template <typename Floats, typename Doubles>
+    inline Floats narrow (const Doubles& x) noexcept
+    {
+        return { (float)x.get (0), (float)x.get (1), 0.0f, 0.0f };
+    }
+} // namespace detail
+} // namespace SimdSupport
+
+//==============================================================================
+// The registers: xsimd's, of exactly the lane counts asked for (so 128 bits wide whatever the
+// compiler was told), with the same operations as the plain types above. The one place that
+// branches on the build.
+#if MOXDUOVEX_SIMD
+#include <xsimd/xsimd.hpp>
+
+namespace SimdSupport
+{
+namespace detail
+{
+    template <typename T, size_t N>
+    struct Register<T, N, std::enable_if_t<!std::is_void_v<xsimd::make_sized_batch_t<T, N>>>>
+    {
+        using type = xsimd::make_sized_batch_t<T, N>;
+    };
+} // namespace detail
+
 template <typename T, typename A>
 inline xsimd::batch<T, A> select (const xsimd::batch_bool<T, A>& mask, const xsimd::batch<T, A>& whereSet,
                                   const xsimd::batch<T, A>& elsewhere) noexcept
@@ -270,7 +305,78 @@ inline bool any (const xsimd::batch_bool<T, A>& mask) noexcept
 {
     return xsimd::any (mask);
 }
+
+namespace detail
+{
+    template <typename T, typename A>
+    inline xsimd::batch<T, A> zipLow (const xsimd::batch<T, A>& a, const xsimd::batch<T, A>& b) noexcept
+    {
+        return xsimd::zip_lo (a, b);
+    }
+    template <typename T, typename A>
+    inline xsimd::batch<T, A> zipHigh (const xsimd::batch<T, A>& a, const xsimd::batch<T, A>& b) noexcept
+    {
+        return xsimd::zip_hi (a, b);
+    }
+    template <typename To, typename T, typename A>
+    inline To bitCast (const xsimd::batch<T, A>& x) noexcept
+    {
+        return xsimd::bitwise_cast<To> (x);
+    }
+    template <typename A>
+    inline xsimd::batch<float, A> toFloats (const xsimd::batch<std::int32_t, A>& x) noexcept
+    {
+        return xsimd::to_float (x);
+    }
+    template <typename A>
+    inline xsimd::batch<std::int32_t, A> roundToInts (const xsimd::batch<float, A>& x) noexcept
+    {
+        return xsimd::nearbyint_as_int (x);
+    }
+
+    // xsimd has no conversion between registers of different lane counts, so these name the
+    // instructions.
+#if XSIMD_WITH_SSE2
+    template <typename Doubles, typename A>
+    inline Doubles widenLow (const xsimd::batch<float, A>& x) noexcept
+    {
+        return _mm_cvtps_pd (x);
+    }
+    template <typename Floats, typename A>
+    inline Floats narrow (const xsimd::batch<double, A>& x) noexcept
+    {
+        return _mm_cvtpd_ps (x);
+    }
+#elif XSIMD_WITH_NEON64
+    template <typename Doubles, typename A>
+    inline Doubles widenLow (const xsimd::batch<float, A>& x) noexcept
+    {
+        return vcvt_f64_f32 (vget_low_f32 (x));
+    }
+    template <typename Floats, typename A>
+    inline Floats narrow (const xsimd::batch<double, A>& x) noexcept
+    {
+        return vcombine_f32 (vcvt_f32_f64 (x), vdup_n_f32 (0.0f));
+    }
 #endif
+} // namespace detail
+} // namespace SimdSupport
+#endif
+
+namespace SimdSupport
+{
+template <typename T, size_t N>
+using Batch = typename detail::Register<T, N>::type;
+
+using Floats4 = Batch<float, 4>;
+using Doubles2 = Batch<double, 2>;
+using Ints4 = Batch<std::int32_t, 4>;
+
+static_assert (Floats4::size == 4 && Doubles2::size == 2 && Ints4::size == 4, "each type holds its lane count");
+
+// What a comparison of two B gives: bool for a plain number, a mask for a register.
+template <typename B>
+using Mask = decltype (std::declval<B>() < std::declval<B>());
 
 //==============================================================================
 // Memory: loads and stores of a whole register at any address.
@@ -319,46 +425,50 @@ inline B ones (const Mask<B>& mask) noexcept
 }
 
 //==============================================================================
+// The bits of floats as integers, and conversions between the two.
+
+inline Ints4 bitsOf (const Floats4& x) noexcept { return detail::bitCast<Ints4> (x); }
+
+inline Floats4 floatsFromBits (const Ints4& bits) noexcept { return detail::bitCast<Floats4> (bits); }
+
+inline Floats4 toFloats (const Ints4& x) noexcept { return detail::toFloats (x); }
+
+// Rounded to the nearest whole number, halves to even.
+inline Ints4 roundToInts (const Floats4& x) noexcept { return detail::roundToInts (x); }
+
+//==============================================================================
 // Moving lanes of four floats, for channels and frames laid side by side.
 
 inline Floats4 interleaveLow (const Floats4& a, const Floats4& b) noexcept // a0 b0 a1 b1
 {
-#if MOXDUOVEX_SIMD_REGISTERS
-    return xsimd::zip_lo (a, b);
-#else
-    return { a.get (0), b.get (0), a.get (1), b.get (1) };
-#endif
+    return detail::zipLow (a, b);
 }
 
 inline Floats4 interleaveHigh (const Floats4& a, const Floats4& b) noexcept // a2 b2 a3 b3
 {
-#if MOXDUOVEX_SIMD_REGISTERS
-    return xsimd::zip_hi (a, b);
-#else
-    return { a.get (2), b.get (2), a.get (3), b.get (3) };
-#endif
+    return detail::zipHigh (a, b);
 }
+
+namespace detail
+{
+    // Two floats side by side as one lane, moved whole: a register of doubles where there is one
+    // (the moves stay among the float instructions), else 64-bit integers, so that a plain array
+    // never reads the bits of two floats as a number.
+    using FloatPairs =
+        std::conditional_t<std::is_same_v<Doubles2, ScalarBatch<double, 2>>, Batch<std::int64_t, 2>, Doubles2>;
+} // namespace detail
 
 inline Floats4 lowHalves (const Floats4& a, const Floats4& b) noexcept // a0 a1 b0 b1
 {
-#if MOXDUOVEX_SIMD_REGISTERS && (XSIMD_WITH_SSE2 || XSIMD_WITH_NEON64)
-    using Pairs = xsimd::batch<double, detail::Arch>;
-    return xsimd::bitwise_cast<Floats4> (
-        xsimd::zip_lo (xsimd::bitwise_cast<Pairs> (a), xsimd::bitwise_cast<Pairs> (b)));
-#else
-    return { a.get (0), a.get (1), b.get (0), b.get (1) };
-#endif
+    using detail::FloatPairs;
+    return detail::bitCast<Floats4> (detail::zipLow (detail::bitCast<FloatPairs> (a), detail::bitCast<FloatPairs> (b)));
 }
 
 inline Floats4 highHalves (const Floats4& a, const Floats4& b) noexcept // a2 a3 b2 b3
 {
-#if MOXDUOVEX_SIMD_REGISTERS && (XSIMD_WITH_SSE2 || XSIMD_WITH_NEON64)
-    using Pairs = xsimd::batch<double, detail::Arch>;
-    return xsimd::bitwise_cast<Floats4> (
-        xsimd::zip_hi (xsimd::bitwise_cast<Pairs> (a), xsimd::bitwise_cast<Pairs> (b)));
-#else
-    return { a.get (2), a.get (3), b.get (2), b.get (3) };
-#endif
+    using detail::FloatPairs;
+    return detail::bitCast<Floats4> (
+        detail::zipHigh (detail::bitCast<FloatPairs> (a), detail::bitCast<FloatPairs> (b)));
 }
 
 // Four samples of each of two channels as frames, two to a register ([a0 b0 a1 b1] and
@@ -378,76 +488,10 @@ inline void fromFrames (const Floats4& early, const Floats4& late, Floats4& a, F
 }
 
 // Lanes 0 and 1 of four floats as two doubles, and two doubles into lanes 0 and 1 of four floats
-// (lanes 2 and 3 hold 0). xsimd has no conversion between registers of different lane counts, so
-// this is the one place that names the instructions.
-inline Doubles2 widenLow (const Floats4& x) noexcept
-{
-#if MOXDUOVEX_SIMD_REGISTERS && XSIMD_WITH_SSE2
-    return _mm_cvtps_pd (x);
-#elif MOXDUOVEX_SIMD_REGISTERS && XSIMD_WITH_NEON64
-    return vcvt_f64_f32 (vget_low_f32 (x));
-#else
-    return { (double)x.get (0), (double)x.get (1) };
-#endif
-}
+// (lanes 2 and 3 hold 0).
+inline Doubles2 widenLow (const Floats4& x) noexcept { return detail::widenLow<Doubles2> (x); }
 
-inline Floats4 narrow (const Doubles2& x) noexcept
-{
-#if MOXDUOVEX_SIMD_REGISTERS && XSIMD_WITH_SSE2
-    return _mm_cvtpd_ps (x);
-#elif MOXDUOVEX_SIMD_REGISTERS && XSIMD_WITH_NEON64
-    return vcombine_f32 (vcvt_f32_f64 (x), vdup_n_f32 (0.0f));
-#else
-    return { (float)x.get (0), (float)x.get (1), 0.0f, 0.0f };
-#endif
-}
-
-//==============================================================================
-// The bits of floats as integers, and conversions between the two.
-
-inline Ints4 bitsOf (const Floats4& x) noexcept
-{
-#if MOXDUOVEX_SIMD_REGISTERS
-    return xsimd::bitwise_cast<Ints4> (x);
-#else
-    Ints4 bits;
-    std::memcpy (bits.lanes, x.lanes, sizeof (bits.lanes));
-    return bits;
-#endif
-}
-
-inline Floats4 floatsFromBits (const Ints4& bits) noexcept
-{
-#if MOXDUOVEX_SIMD_REGISTERS
-    return xsimd::bitwise_cast<Floats4> (bits);
-#else
-    Floats4 x;
-    std::memcpy (x.lanes, bits.lanes, sizeof (x.lanes));
-    return x;
-#endif
-}
-
-inline Floats4 toFloats (const Ints4& x) noexcept
-{
-#if MOXDUOVEX_SIMD_REGISTERS
-    return xsimd::to_float (x);
-#else
-    return { (float)x.get (0), (float)x.get (1), (float)x.get (2), (float)x.get (3) };
-#endif
-}
-
-// Rounded to the nearest whole number, halves to even.
-inline Ints4 roundToInts (const Floats4& x) noexcept
-{
-#if MOXDUOVEX_SIMD_REGISTERS
-    return xsimd::nearbyint_as_int (x);
-#else
-    Ints4 r;
-    for (size_t i = 0; i < 4; ++i)
-        r.lanes[i] = (std::int32_t)std::lrint (x.get (i));
-    return r;
-#endif
-}
+inline Floats4 narrow (const Doubles2& x) noexcept { return detail::narrow<Floats4> (x); }
 
 //==============================================================================
 // Base-2 logarithm of positive, normal values, to within a few units in the last place: the

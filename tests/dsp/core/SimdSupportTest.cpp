@@ -157,6 +157,65 @@ TEST (SimdFloats4, LaneMovesConversionsAndBitsGiveTheDocumentedLanes)
     EXPECT_EQ (lane (rounded, 3), 3);
 }
 
+// The per-type operations the four-float moves, conversions and bit work are built from, on this
+// build's registers and on the plain arrays: each must give the same lanes on both.
+template <typename F, typename I, typename P, typename D>
+struct LaneFamily
+{
+    using Floats = F;
+    using Ints = I;
+    using Pairs = P;
+    using Doubles = D;
+};
+
+template <typename Family>
+class SimdLaneFamilies : public testing::Test
+{
+};
+
+using LaneFamilies = testing::Types<LaneFamily<Floats4, Ints4, Batch<std::int64_t, 2>, Doubles2>,
+                                    LaneFamily<ScalarBatch<float, 4>, ScalarBatch<std::int32_t, 4>,
+                                               ScalarBatch<std::int64_t, 2>, ScalarBatch<double, 2>>>;
+TYPED_TEST_SUITE (SimdLaneFamilies, LaneFamilies);
+
+TYPED_TEST (SimdLaneFamilies, ZipsBitCastsConversionsAndIntegerBitsGiveTheDocumentedLanes)
+{
+    using F = typename TypeParam::Floats;
+    using I = typename TypeParam::Ints;
+    using P = typename TypeParam::Pairs;
+    using D = typename TypeParam::Doubles;
+    using V = Values<F>;
+    using W = Values<I>;
+    const auto a = make<F> ({ 1.0f, 2.0f, 3.0f, 4.0f }), b = make<F> ({ 5.0f, 6.0f, 7.0f, 8.0f });
+
+    EXPECT_EQ (lanesOf (detail::zipLow (a, b)), (V{ 1.0f, 5.0f, 2.0f, 6.0f }));
+    EXPECT_EQ (lanesOf (detail::zipHigh (a, b)), (V{ 3.0f, 7.0f, 4.0f, 8.0f }));
+    // Pairs of floats moved whole, as lowHalves and highHalves do.
+    const auto pa = detail::bitCast<P> (a), pb = detail::bitCast<P> (b);
+    EXPECT_EQ (lanesOf (detail::bitCast<F> (detail::zipLow (pa, pb))), (V{ 1.0f, 2.0f, 5.0f, 6.0f }));
+    EXPECT_EQ (lanesOf (detail::bitCast<F> (detail::zipHigh (pa, pb))), (V{ 3.0f, 4.0f, 7.0f, 8.0f }));
+
+    const auto bits = detail::bitCast<I> (make<F> ({ 1.0f, -2.0f, 0.5f, 1.0e-3f }));
+    EXPECT_EQ (lanesOf (bits), (W{ 0x3f800000, (std::int32_t)0xc0000000, 0x3f000000, 0x3a83126f }));
+    EXPECT_EQ (lanesOf (detail::bitCast<F> (bits)), (V{ 1.0f, -2.0f, 0.5f, 1.0e-3f }));
+
+    // The integer lanes' bit work, shifts of negative lanes included (arithmetic to the right).
+    const auto i = make<I> ({ -8, 0x00ff00ff, 3, 1 << 20 });
+    EXPECT_EQ (lanesOf (i >> 2), (W{ -2, 0x003fc03f, 0, 1 << 18 }));
+    EXPECT_EQ (lanesOf (i << 3), (W{ -64, 0x07f807f8, 24, 1 << 23 }));
+    EXPECT_EQ (lanesOf (i & I (0x0f0f0f0f)), (W{ 0x0f0f0f08, 0x000f000f, 3, 0 }));
+    EXPECT_EQ (lanesOf (i | I (1)), (W{ -7, 0x00ff00ff, 3, (1 << 20) | 1 }));
+    EXPECT_EQ (lanesOf (i + I (5) - I (2)), (W{ -5, 0x00ff0102, 6, (1 << 20) + 3 }));
+
+    EXPECT_EQ (lanesOf (detail::toFloats (make<I> ({ -3, 0, 7, 1 << 24 }))), (V{ -3.0f, 0.0f, 7.0f, 16777216.0f }));
+    // Halves to even.
+    EXPECT_EQ (lanesOf (detail::roundToInts (make<F> ({ 0.5f, 1.5f, -2.5f, 2.6f }))), (W{ 0, 2, -2, 3 }));
+
+    const auto wide = detail::widenLow<D> (make<F> ({ 0.1f, -3.5f, 9.0f, 9.0f }));
+    EXPECT_EQ (lanesOf (wide), (Values<D>{ (double)0.1f, -3.5 }));
+    EXPECT_EQ (lanesOf (detail::narrow<F> (make<D> ({ 0.1, -3.5 }))), (V{ 0.1f, -3.5f, 0.0f, 0.0f }));
+}
+
 // log2 of positive normal values and exp2 from -125 to a little above 0, to within a few units in
 // the last place of the standard library's.
 TEST (SimdFloats4, Log2AndExp2AreWithinAFewUnitsInTheLastPlace)
