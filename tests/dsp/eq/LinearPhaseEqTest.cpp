@@ -1,5 +1,6 @@
 #include "dsp/eq/LinearPhaseEq.h"
 #include "support/AllocationCounter.h"
+#include "support/TextbookBiquad.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +15,7 @@ namespace
 {
 constexpr double pi = juce::MathConstants<double>::pi;
 
-enum class Kind
-{
-    highPass,
-    lowShelf,
-    peak,
-    highShelf,
-    lowPass
-};
+using Kind = TextbookBiquad::Kind;
 
 struct Band
 {
@@ -31,60 +25,23 @@ struct Band
 
 using Bands = std::vector<Band>;
 
-// The cookbook's bilinear designs, written out here in double and independently of the product's
-// band design.
+// The cookbook's design of a band (the test's independent reference), divided by a0 as the
+// engine takes its sections.
 SectionCascades::Section cookbook (const Band& band, double rate)
 {
-    const auto w = 2.0 * pi * band.hertz / rate;
-    const auto cosW = std::cos (w);
-    const auto alpha = std::sin (w) / (2.0 * band.q);
-    const auto a = std::pow (10.0, band.gainDb / 40.0);
-    const auto shelf = 2.0 * std::sqrt (a) * alpha;
-    double b0, b1, b2, a0, a1, a2;
-
-    switch (band.kind)
-    {
-        case Kind::highPass:
-            b0 = b2 = (1.0 + cosW) / 2.0, b1 = -(1.0 + cosW);
-            a0 = 1.0 + alpha, a1 = -2.0 * cosW, a2 = 1.0 - alpha;
-            break;
-        case Kind::lowPass:
-            b0 = b2 = (1.0 - cosW) / 2.0, b1 = 1.0 - cosW;
-            a0 = 1.0 + alpha, a1 = -2.0 * cosW, a2 = 1.0 - alpha;
-            break;
-        case Kind::peak:
-            b0 = 1.0 + alpha * a, b1 = -2.0 * cosW, b2 = 1.0 - alpha * a;
-            a0 = 1.0 + alpha / a, a1 = -2.0 * cosW, a2 = 1.0 - alpha / a;
-            break;
-        case Kind::lowShelf:
-            b0 = a * ((a + 1.0) - (a - 1.0) * cosW + shelf), b1 = 2.0 * a * ((a - 1.0) - (a + 1.0) * cosW);
-            b2 = a * ((a + 1.0) - (a - 1.0) * cosW - shelf);
-            a0 = (a + 1.0) + (a - 1.0) * cosW + shelf, a1 = -2.0 * ((a - 1.0) + (a + 1.0) * cosW);
-            a2 = (a + 1.0) + (a - 1.0) * cosW - shelf;
-            break;
-        case Kind::highShelf:
-        default:
-            b0 = a * ((a + 1.0) + (a - 1.0) * cosW + shelf), b1 = -2.0 * a * ((a - 1.0) + (a + 1.0) * cosW);
-            b2 = a * ((a + 1.0) + (a - 1.0) * cosW - shelf);
-            a0 = (a + 1.0) - (a - 1.0) * cosW + shelf, a1 = 2.0 * ((a - 1.0) - (a + 1.0) * cosW);
-            a2 = (a + 1.0) - (a - 1.0) * cosW - shelf;
-            break;
-    }
-
-    return { b0 / a0, b1 / a0, b2 / a0, a1 / a0, a2 / a0 };
+    const auto s = TextbookBiquad::design (band.kind, rate, band.hertz, band.q, band.gainDb);
+    return { (double)(s.b0 / s.a0), (double)(s.b1 / s.a0), (double)(s.b2 / s.a0), (double)(s.a1 / s.a0),
+             (double)(s.a2 / s.a0) };
 }
 
 // The bands' magnitude as the textbook transfer function gives it.
 double targetMagnitude (const Bands& bands, double hertz, double rate)
 {
-    const auto z1 = std::polar (1.0, -2.0 * pi * hertz / rate);
-    auto magnitude = 1.0;
+    long double magnitude = 1.0L;
     for (const auto& band : bands)
-    {
-        const auto s = cookbook (band, rate);
-        magnitude *= std::abs ((s.b0 + s.b1 * z1 + s.b2 * z1 * z1) / (1.0 + s.a1 * z1 + s.a2 * z1 * z1));
-    }
-    return magnitude;
+        magnitude *= TextbookBiquad::magnitude (
+            TextbookBiquad::design (band.kind, rate, band.hertz, band.q, band.gainDb), rate, hertz);
+    return (double)magnitude;
 }
 
 SectionCascades cascadesOf (const Bands& channel0, const Bands& channel1, double rate)
@@ -233,8 +190,11 @@ TEST (LinearPhaseEq, BothChannelsAreSymmetricAboutTheLatencyAndInPhase)
                 if (std::abs (i - latency) >= length / 2)
                     outside = std::max (outside, std::abs (h[(size_t)i]));
 
-            EXPECT_LT (asymmetry, 1.0e-6f * peak) << "channel " << channel;
-            EXPECT_LT (outside, 1.0e-6f * peak) << "channel " << channel;
+            // A millionth of the peak, or the float convolution's own rounding of the unit impulse
+            // (about 1e-7) where a deep cut leaves the peak small.
+            const auto bound = std::max (1.0e-6f * peak, 1.0e-7f);
+            EXPECT_LT (asymmetry, bound) << "channel " << channel;
+            EXPECT_LT (outside, bound) << "channel " << channel;
             spectra[channel] = spectrumAboutTheLatency (h, latency, length);
         }
 
