@@ -410,6 +410,8 @@ TEST (LinearPhaseEq, ProcessingAndChangesOnTheAudioThreadNeverTouchTheHeap)
 {
     const auto input = noise (256);
     juce::AudioBuffer<float> buffer (2, 256);
+    // Made before counting: building the test's band lists uses the heap, the engine must not.
+    const auto curveA = after(), curveB = before();
 
     for (const auto inlineDesigns : { false, true })
     {
@@ -424,7 +426,7 @@ TEST (LinearPhaseEq, ProcessingAndChangesOnTheAudioThreadNeverTouchTheHeap)
         {
             ScopedAllocationCounter allocations;
             if (block % 10 == 0)
-                eq.setCascades ((block / 10) % 2 == 0 ? after() : before());
+                eq.setCascades ((block / 10) % 2 == 0 ? curveA : curveB);
             buffer.makeCopyOf (input, true);
             eq.process (buffer.getWritePointer (0), buffer.getWritePointer (1), 256);
             heapOperations += allocations.getNumHeapOperations();
