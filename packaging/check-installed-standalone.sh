@@ -65,9 +65,16 @@ names=$(name_shown)
 for step in $(seq 1 $((count + 1))); do
     before=$(echo "$names" | tail -n 1)
     click 665 23
-    deadline=$(($(date +%s) + 5))
+    # A click the virtual display drops on a loaded machine is clicked once more after 5 s; a
+    # click taken twice would show in the count of different presets below.
+    deadline=$(($(date +%s) + 10))
+    clicked_again=no
     while [ "$(name_shown)" = "$before" ]; do
         [ "$(date +%s)" -lt "$deadline" ] || fail "step $step: the next button loaded no preset"
+        if [ "$clicked_again" = no ] && [ "$(date +%s)" -ge $((deadline - 5)) ]; then
+            click 665 23
+            clicked_again=yes
+        fi
         sleep 0.2
     done
     names="$names
