@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 
 // The SIMD layer's primitives on their own, on every lane type the kernels use: the registers of
 // this build and the plain arrays a build without SIMD uses in their place, which must give the
@@ -48,8 +49,19 @@ class SimdLanes : public testing::Test
 {
 };
 
+// Each lane type's test is named by its place in the list (the macro wants a name generator named,
+// not left out, in a strict build).
+struct ByPlace
+{
+    template <typename>
+    static std::string GetName (int place)
+    {
+        return std::to_string (place);
+    }
+};
+
 using LaneTypes = testing::Types<Floats4, Doubles2, ScalarBatch<float, 4>, ScalarBatch<double, 2>>;
-TYPED_TEST_SUITE (SimdLanes, LaneTypes);
+TYPED_TEST_SUITE (SimdLanes, LaneTypes, ByPlace);
 
 TYPED_TEST (SimdLanes, ArithmeticComparisonsAndSelectsWorkLaneByLane)
 {
@@ -176,7 +188,7 @@ class SimdLaneFamilies : public testing::Test
 using LaneFamilies = testing::Types<LaneFamily<Floats4, Ints4, Batch<std::int64_t, 2>, Doubles2>,
                                     LaneFamily<ScalarBatch<float, 4>, ScalarBatch<std::int32_t, 4>,
                                                ScalarBatch<std::int64_t, 2>, ScalarBatch<double, 2>>>;
-TYPED_TEST_SUITE (SimdLaneFamilies, LaneFamilies);
+TYPED_TEST_SUITE (SimdLaneFamilies, LaneFamilies, ByPlace);
 
 TYPED_TEST (SimdLaneFamilies, ZipsBitCastsConversionsAndIntegerBitsGiveTheDocumentedLanes)
 {
