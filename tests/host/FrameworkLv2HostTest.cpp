@@ -3,6 +3,7 @@
 // control ports set through the host's parameters, processed. The VST3 given the same calls is the
 // reference. This host carries the framework's own copy of lilv, so it lives in a binary of its own,
 // apart from the tests that host the LV2 through Debian's lilv.
+#include "PluginLoading.h"
 #include "support/MessagePump.h"
 #include "support/SignalMeasures.h"
 
@@ -32,28 +33,12 @@ std::unique_ptr<juce::AudioPluginInstance> loadLv2()
     auto& format = lv2Format();
     format.searchPathsForPlugins (
         juce::FileSearchPath (juce::File (MOXDUOVEX_LV2_BUNDLE).getParentDirectory().getFullPathName()), true, false);
-    juce::OwnedArray<juce::PluginDescription> descriptions;
-    format.findAllTypesForFile (descriptions, MOXDUOVEX_LV2_URI);
-    if (descriptions.isEmpty())
-        return nullptr;
-
-    juce::String error;
-    auto instance = format.createInstanceFromDescription (*descriptions[0], sampleRate, blockSize, error);
-    EXPECT_TRUE (error.isEmpty()) << error;
-    return instance;
+    return instantiateFromFile (format, MOXDUOVEX_LV2_URI, sampleRate, blockSize);
 }
 
 std::unique_ptr<juce::AudioPluginInstance> loadVst3()
 {
-    juce::OwnedArray<juce::PluginDescription> descriptions;
-    vst3Format().findAllTypesForFile (descriptions, MOXDUOVEX_VST3_BUNDLE);
-    if (descriptions.isEmpty())
-        return nullptr;
-
-    juce::String error;
-    auto instance = vst3Format().createInstanceFromDescription (*descriptions[0], sampleRate, blockSize, error);
-    EXPECT_TRUE (error.isEmpty()) << error;
-    return instance;
+    return instantiateFromFile (vst3Format(), MOXDUOVEX_VST3_BUNDLE, sampleRate, blockSize);
 }
 
 // A parameter by our identifier: the LV2 host names it after the port's symbol, the VST3 host after

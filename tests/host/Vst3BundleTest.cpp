@@ -1,4 +1,5 @@
 #include "EarlierParameters.h"
+#include "PluginLoading.h"
 #include "parameters/EqBandDisplay.h"
 #include "parameters/ParameterLayout.h"
 #include "support/HeapCounter.h"
@@ -25,16 +26,8 @@ namespace
 // Loads the built VST3 bundle as a host would: scan the file, then instantiate the description.
 std::unique_ptr<juce::AudioPluginInstance> loadPlugin (double sampleRate = 48000.0, int blockSize = 512)
 {
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> descriptions;
-    format.findAllTypesForFile (descriptions, MOXDUOVEX_VST3_BUNDLE);
-    if (descriptions.isEmpty())
-        return nullptr;
-
-    juce::String error;
-    auto instance = format.createInstanceFromDescription (*descriptions[0], sampleRate, blockSize, error);
-    EXPECT_TRUE (error.isEmpty()) << error;
-    return instance;
+    static juce::VST3PluginFormat format;
+    return instantiateFromFile (format, MOXDUOVEX_VST3_BUNDLE, sampleRate, blockSize);
 }
 
 // The plug-in's own state inside the host's: the IComponent block, which the wrapper ends with its
